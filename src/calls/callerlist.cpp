@@ -121,11 +121,16 @@ void CallerListReset() {
 
 void AddCallerToList(int slot, const char *action) {
   if (slot < 0 || slot >= kPopupSlots) return;
+  // A copy: the save below may show a box, in whose loop the slot can change.
+  const ActiveCall call = Caller[slot];
+  LogCall(call, action);
+}
+
+void LogCall(const ActiveCall &call, const char *action) {
   if (CallListEnd >= kCallerListMax) {
     CallListEnd = kCallerListMax - 1;
     MoveDown(1, kCallerListMax);
   }
-  const ActiveCall &call = Caller[slot];
   const int index = CallListEnd;
   CallerRecord &r = CallerLog[index];
   SetField(r.name, call.name, kActiveCallTextSize);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "calls/active_call.h"
 #include "platform/types.h"
 
 constexpr int kCallerListMax = 80;
@@ -29,6 +30,9 @@ extern const unsigned char LogVersion;   // 0x22
 // Logs the call of pop-up slot 0..2 (Caller[slot]) with an action text; the
 // oldest entry goes when the list is full. Shows and saves the list.
 void AddCallerToList(int slot, const char *action);
+// The same for a call already taken out of its slot (the save may show a
+// box, so a finished call is logged from its copy).
+void LogCall(const ActiveCall &call, const char *action);
 // Removes entry index; returns the new count. Neither saves nor redraws.
 int DeleteCallerFromList(int index);
 void VcClearOne();
