@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The client's lifecycle end to end under Wine: every way out sends one
 # LOGOUT (the taskbar's close, the end of the Windows session, the
-# misconfigured account's "No", the menus' "Close"), a start hidden in the
+# misconfigured account's "No", the menus' "Close", an exit whose last save
+# fails), a start hidden in the
 # tray, the right-click menus of the caller display and of the tray icon
 # with each item reached by a click, and a CALLER.LOG held by another
 # program while the client starts. One display, one prefix and one simulator
@@ -216,7 +217,22 @@ sim_wait_count 'c PIGNORE .*"41' 1 10
   e2e_fail "the held log lost its records: $(log_names | paste -sd,)"
 drive list "#32770" "NUV: Error"
 [ "$(field 1)" = 0 ] || e2e_fail "a box about the log, which was readable again"
+
+# --- 7. The last save fails at the way out: nothing logs in again meanwhile --
+rm -f release
+e2e_start lock2 nuvlock.exe CALLER.LOG --until release
+e2e_wait_file "$E2E_WORK/lock2.out" 'locked|cannot' 60 || e2e_fail "nuvlock did not start"
 drive_ok post "${MAIN[@]}" WM_CLOSE
-ended "after the held log"
+drive_ok waitvisible "#32770" "NUV: Error" 20000
+box=$(field 1)
+shot save-failed-at-exit
+# Longer than a network check and a protocol tick: the box's own message
+# loop must not bring the login back.
+drive_ok sleep 6000
+[ "$(sim_count "$LOGIN")" = $((LOGINS + 1)) ] || e2e_fail "logged in again behind the exit's save box"
+drive_ok clickid "$box" 1
+: >release
+ended "the exit's failed save"
+e2e_wait_exit lock2 30 || e2e_fail "nuvlock did not let go"
 
 e2e_log "lifecycle: every check passed"
