@@ -178,6 +178,7 @@ void logFormatTransfer(char *out, const char *number, int size);
 void ClosePopupWindow(int slot);
 // Grows slot's pop-up to show n transfer bars (2..4).
 void OpenTransferDropDown(int slot, int n);
-// Brings the main window and its owner forward after a call ended or was
-// missed; foregroundOwner picks which becomes the foreground window.
+// Shows the main window and its owner after a call ended or was missed,
+// without taking the keyboard from the user's program (the taskbar entry
+// flashes instead); the argument is kept for the callers' sake.
 void ShowMainAfterCall(int foregroundOwner);

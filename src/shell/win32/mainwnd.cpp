@@ -246,6 +246,10 @@ void TrackClientMenu(HWND window, int x, int y, UINT flags) {
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (Do_WayOut(message, wParam, &result)) return result;
+  if (message == TaskbarCreatedMessage()) {
+    RestoreTrayIcon(hInst);
+    return 0;
+  }
   switch (message) {
     case WM_CREATE:
       return Do_WM_CREATE(window);
@@ -274,6 +278,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return Do_TrayNotify(window, message, wParam, lParam);
     case WM_NUV_SOCKET:
       return Do_WSA_ASYNC(window, message, wParam, lParam);
+    case WM_POWERBROADCAST:
+      Do_WM_POWERBROADCAST(wParam);
+      return TRUE;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -348,6 +355,20 @@ void OpenMainWindow() {
   OpenHiddenWindow();
   ShowWindow(hMainScreen, SW_SHOWNORMAL);
   SetWindowPos(hMainScreen, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void ShowMainQuietly() {
+  constexpr UINT kQuiet = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE;
+  SetWindowPos(hNuvMainScreen, HWND_TOP, 0, 0, 0, 0, kQuiet);
+  SetWindowPos(hMainScreen, HWND_TOP, 0, 0, 0, 0, kQuiet);
+  OpenHiddenWindow();
+  // The taskbar entry flashes until the user comes to the program.
+  FLASHWINFO flash = {};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = hNuvMainScreen;
+  flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+  if (GetForegroundWindow() != hNuvMainScreen && GetForegroundWindow() != hMainScreen)
+    FlashWindowEx(&flash);
 }
 
 void CloseMainWindow() {

@@ -11,6 +11,11 @@ LRESULT CALLBACK NuvMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     return 0;
   }
+  // The taskbar entry chosen while the main window is hidden (shown for
+  // want of a tray icon): the main window comes with it.
+  if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && hMainScreen &&
+      !IsWindowVisible(hMainScreen))
+    OpenMainWindow();
   LRESULT result = 0;
   if (Do_WayOut(message, wParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);

@@ -82,6 +82,11 @@ extern WNDPROC SystemButtonProc;
 LRESULT Do_WM_PARENTNOTIFY_Main(HWND, UINT, WPARAM, LPARAM);
 LRESULT Do_WSA_ASYNC(HWND, UINT, WPARAM, LPARAM);
 void OpenMainWindow();
+// For events the user did not cause (a call missed or ended by the server):
+// the owner and main windows shown on top without being activated, so the
+// keyboard stays with the user's program, and the taskbar entry flashing
+// until the user comes to it.
+void ShowMainQuietly();
 void CloseMainWindow();
 void OpenHiddenWindow();
 int TryCloseHiddenWindow(HWND closing);
@@ -101,7 +106,18 @@ void CALLBACK Popup_CyclingTimerProc(HWND, UINT, UINT_PTR, DWORD);
 void StartTrayIcon(HINSTANCE instance, HWND window);
 void ChangeNotifyIcon(HINSTANCE instance);
 void RemoveTrayIcon();
+// The message a new shell sends every top-level window once its tray is
+// there ("TaskbarCreated"); the icon is then added again.
+UINT TaskbarCreatedMessage();
+void RestoreTrayIcon(HINSTANCE instance);
 LRESULT Do_TrayNotify(HWND, UINT, WPARAM, LPARAM);
+
+// --- Sleep and resume ---
+// Suspend: logged out, the network counted down until the wake; resume: the
+// network looked at and a fresh login started at once.
+void Do_WM_POWERBROADCAST(WPARAM event);
+// While asleep the tick's network check is left out.
+bool PowerSuspended();
 
 // --- Sound ---
 void LoadSounds(HINSTANCE instance);

@@ -35,10 +35,7 @@ void TickRing() { MyPlaySound(1); }
 
 void TickCloseMissedPopup(int slot) {
   if (PopupWindow(slot)) SendMessageA(PopupWindow(slot), WM_CLOSE, 0, 0);
-  SetWindowPos(hNuvMainScreen, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  SetWindowPos(hMainScreen, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  OpenMainWindow();
-  SetForegroundWindow(hNuvMainScreen);
+  ShowMainQuietly();
 }
 
 // The light is drawn when its picture changes; every repaint of the window
@@ -57,6 +54,10 @@ void TickWatchDogValue(int value) {
   Debug_SetStatusItem(313, text);
 }
 
+void TickCheckNetwork() {
+  if (!PowerSuspended()) FindNetwork();
+}
+
 void TickLoginChange() { NuvEventLoginChange(&nuvLogin); }
 
 void TickProtocol() { NuvProtoTimerTick(&nuvLogin); }
@@ -64,7 +65,7 @@ void TickProtocol() { NuvProtoTimerTick(&nuvLogin); }
 constexpr MainTickHooks kMainTickHooks = {
     TickChangeNotifyIcon, TickSplashValue, TickCloseSplash,   TickSlotOpen,
     TickRing,             TickCloseMissedPopup, TickRedrawLed, TickWatchDogValue,
-    FindNetwork,          TickLoginChange,   TickProtocol,
+    TickCheckNetwork,     TickLoginChange,   TickProtocol,
 };
 
 }  // namespace
