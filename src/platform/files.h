@@ -9,6 +9,10 @@ int PlatFullPath(const char *name, char *buf, int size);
 // length; 0 when it cannot be found or does not fit (buf then "").
 int PlatTempFolder(char *buf, int size);
 
+// The folder of the running program, ending in the path separator. Returns
+// its length; 0 when it cannot be found or does not fit (buf then "").
+int PlatProgramFolder(char *buf, int size);
+
 // The separator that ends folder names ('\\' on Windows, '/' natively).
 char PlatPathSeparator();
 
