@@ -155,17 +155,23 @@ e2e_reg() {
 # e2e_winpath PATH: the Windows name of a Linux path (drive Z:).
 e2e_winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
-# e2e_shell_opener EXT...: the shell opens files of these extensions (".html",
-# ".txt") with the build's shellprobe.exe, which appends its command line to
-# shellprobe.log in its current folder, the one of the program that asked
-# the shell.
+# e2e_shell_opener NAME...: the shell opens files of these extensions (".html",
+# ".txt") and addresses of these schemes ("http", "mailto") with the build's
+# shellprobe.exe, which appends its command line to shellprobe.log in its
+# current folder, the one of the program that asked the shell.
 e2e_shell_opener() {
-  local ext probe
+  local name probe command
   probe=$(e2e_winpath "$E2E_BUILD/shellprobe.exe")
-  e2e_reg add 'HKLM\Software\Classes\nuvtest.opener\shell\open\command' /ve /d "\"$probe\" \"%1\"" /f ||
-    return 1
-  for ext in "$@"; do
-    e2e_reg add "HKLM\\Software\\Classes\\$ext" /ve /d nuvtest.opener /f || return 1
+  command="\"$probe\" \"%1\""
+  e2e_reg add 'HKLM\Software\Classes\nuvtest.opener\shell\open\command' /ve /d "$command" /f || return 1
+  for name in "$@"; do
+    if [[ $name == .* ]]; then
+      e2e_reg add "HKLM\\Software\\Classes\\$name" /ve /d nuvtest.opener /f || return 1
+    else
+      e2e_reg delete "HKLM\\Software\\Classes\\$name\\shell\\open\\ddeexec" /f
+      e2e_reg add "HKLM\\Software\\Classes\\$name" /v "URL Protocol" /d "" /f || return 1
+      e2e_reg add "HKLM\\Software\\Classes\\$name\\shell\\open\\command" /ve /d "$command" /f || return 1
+    fi
   done
 }
 

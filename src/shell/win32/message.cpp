@@ -57,8 +57,10 @@ void RefuseLink() {
   char line[kMessageUrlSize + 32];
   std::snprintf(line, sizeof line, "Link not opened: %s\r\n", MessageUrl);
   Debug_MessageListString(line);
-  stringMessageBox(hMessageWnd, kIdsLinkRefusedCaption, kIdsLinkRefusedText,
-                   kMbOk | kMbIconWarning);
+  // Without an owner, as the shell's own errors: a box owned by the message
+  // window, which never takes the activation, may come up behind others.
+  stringMessageBox(nullptr, kIdsLinkRefusedCaption, kIdsLinkRefusedText,
+                   kMbOk | kMbIconWarning | kMbSetForeground);
 }
 
 void LayerAct(int code) {
