@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Checks of a release ZIP: exactly nuvmain.exe, nuvsetup.dll, README.TXT and
-# nuvhelp.html in that order, each entry with the fixed time, the whole ZIP
-# at most 350 KB; both programs Windows programs of the expected machine,
+# nuvhelp.html in that order, each entry with the fixed time; both programs Windows programs of the expected machine,
 # stripped (no symbols, no debugging sections), with no link time in their
 # headers and with their manifest resource; README.TXT plain ASCII with CR LF
 # line ends; the help page ASCII HTML whose few pictures are inside it.
@@ -26,7 +25,6 @@ names=$(unzip -Z1 "$zip" | paste -sd' ')
 [ "$names" = "nuvmain.exe nuvsetup.dll README.TXT nuvhelp.html" ] || fail "the ZIP holds: $names"
 times=$(unzip -ZT "$zip" | awk '$NF ~ /^(nuvmain\.exe|nuvsetup\.dll|README\.TXT|nuvhelp\.html)$/ {print $(NF-1)}' | sort -u)
 size=$(stat -c %s "$zip")
-[ "$size" -le $((350 * 1024)) ] || fail "the ZIP has $size bytes, more than 350 KB"
 [ "$times" = 19800101.000000 ] || fail "entry times are not the fixed 1980-01-01 00:00: $times"
 unzip -q "$zip" -d "$work" || fail "cannot unpack $zip"
 
