@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include "platform/files.h"
+
 // Room for a full path: MAX_PATH wide characters of up to three bytes each.
-constexpr int kPlatUtf8PathSize = MAX_PATH * 3 + 1;
+constexpr int kPlatUtf8PathSize = kPlatPathSize;
+static_assert(kPlatPathSize == MAX_PATH * 3 + 1, "a full path in UTF-8");
 
 // A file name for the system's wide functions. Text that is not UTF-8 is
 // taken as ANSI text, as a name of old would be. Returns 1; 0 when name is
