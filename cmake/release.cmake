@@ -1,6 +1,7 @@
-# The release: one ZIP with the stripped client, the installation module and
-# the subscribers' README.TXT, named after the version in the version
-# resource (build/win32/NUV-<version>-win32.zip from the 32-bit build):
+# The release: one ZIP with the stripped client, the installation module,
+# the subscribers' README.TXT and their help page nuvhelp.html, named after
+# the version in the version resource (build/win32/NUV-<version>-win32.zip
+# from the 32-bit build):
 #
 #   cmake --build --preset win32 --target package
 #
@@ -27,6 +28,20 @@ if(NOT NUV_WIN32 OR NOT TARGET nuvmain OR NOT TARGET nuvsetup)
   return()
 endif()
 
+# The help page as it ships (its pictures inside it), beside nuvmain.exe in
+# the build tree too, where the Help button looks for it.
+file(GLOB NUV_HELP_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/screens/*.png)
+set(NUV_HELP_PAGE ${CMAKE_BINARY_DIR}/nuvhelp.html)
+add_custom_command(
+  OUTPUT ${NUV_HELP_PAGE}
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/help_page.py ${CMAKE_SOURCE_DIR}/docs/nuvhelp.html
+          ${NUV_HELP_PAGE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/nuvhelp.html ${CMAKE_SOURCE_DIR}/scripts/help_page.py
+          ${NUV_HELP_PICTURES}
+  COMMENT "Help page ${NUV_HELP_PAGE}"
+  VERBATIM)
+add_custom_target(nuv_help_page ALL DEPENDS ${NUV_HELP_PAGE})
+
 set(NUV_VERSION_RC ${CMAKE_SOURCE_DIR}/resources/dialogs.rc)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NUV_VERSION_RC})
 file(STRINGS ${NUV_VERSION_RC} nuv_version_line REGEX "VALUE \"ProductVersion\"")
@@ -51,9 +66,10 @@ endif()
 add_custom_command(
   OUTPUT ${NUV_PACKAGE_ZIP}
   COMMAND ${NUV_PACKAGE_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/package.py
-          --strip ${CMAKE_STRIP} --readme ${CMAKE_SOURCE_DIR}/docs/README.TXT
+          --strip ${CMAKE_STRIP} --readme ${CMAKE_SOURCE_DIR}/docs/README.TXT --page ${NUV_HELP_PAGE}
           --out ${NUV_PACKAGE_ZIP} $<TARGET_FILE:nuvmain> $<TARGET_FILE:nuvsetup>
   DEPENDS nuvmain nuvsetup ${CMAKE_SOURCE_DIR}/scripts/package.py ${CMAKE_SOURCE_DIR}/docs/README.TXT
+          ${NUV_HELP_PAGE}
   COMMENT "Packing ${NUV_PACKAGE_ZIP}"
   VERBATIM)
 add_custom_target(package DEPENDS ${NUV_PACKAGE_ZIP})

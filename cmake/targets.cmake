@@ -110,6 +110,12 @@ if(NUV_WIN32 AND CMAKE_HOST_UNIX AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND TARGET nuvm
   add_test(NAME nuvmain_config_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/configwindow/config_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_lifecycle_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lifecycle_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_desktop_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.sh ${CMAKE_BINARY_DIR})
+  # The dial-up line among a VPN, a link that names a program, folders named
+  # in letters outside the ANSI code page.
+  add_test(NAME nuvmain_dialup_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dialup/dialup_e2e.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME nuvmain_link_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/messagewindow/link_e2e.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME nuvmain_names_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/names_e2e.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(nuvmain_dialup_e2e nuvmain_link_e2e nuvmain_names_e2e PROPERTIES TIMEOUT 600)
   # Twenty calls through the pop-ups: handles, windows and GDI objects of
   # the client equal after the warm-up (scripts/longrun.py).
   add_test(NAME nuvmain_longrun_short

@@ -18,7 +18,7 @@ int NuvServiceProfile[kServiceClassCount];
 
 namespace {
 
-constexpr int kPathSize = 260;
+constexpr int kPathSize = kPlatPathSize;
 constexpr int kServiceDefaultLength = 10;
 constexpr int kServiceField = 0;  // positions in the key table
 constexpr int kDutyField = 25;

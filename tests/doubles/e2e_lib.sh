@@ -143,6 +143,38 @@ e2e_wait_file() {
   done
 }
 
+# e2e_reg ARGS...: Wine's reg command in the test's prefix ("add KEY /v NAME
+# /d DATA /f"), for settings of the system that the test stands in for.
+e2e_reg() {
+  local wine_bin
+  wine_bin=$(command -v wine64 || command -v wine || true)
+  [ -x /usr/lib/wine/wine64 ] && wine_bin=/usr/lib/wine/wine64
+  WINEPREFIX=$NUV_WINEPREFIX WINEDEBUG=-all WINEARCH=win64 timeout 60 "$wine_bin" reg "$@" >/dev/null 2>&1
+}
+
+# e2e_winpath PATH: the Windows name of a Linux path (drive Z:).
+e2e_winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# e2e_shell_opener NAME...: the shell opens files of these extensions (".html",
+# ".txt") and addresses of these schemes ("http", "mailto") with the build's
+# shellprobe.exe, which appends its command line to shellprobe.log in its
+# current folder, the one of the program that asked the shell.
+e2e_shell_opener() {
+  local name probe command
+  probe=$(e2e_winpath "$E2E_BUILD/shellprobe.exe")
+  command="\"$probe\" \"%1\""
+  e2e_reg add 'HKLM\Software\Classes\nuvtest.opener\shell\open\command' /ve /d "$command" /f || return 1
+  for name in "$@"; do
+    if [[ $name == .* ]]; then
+      e2e_reg add "HKLM\\Software\\Classes\\$name" /ve /d nuvtest.opener /f || return 1
+    else
+      e2e_reg delete "HKLM\\Software\\Classes\\$name\\shell\\open\\ddeexec" /f
+      e2e_reg add "HKLM\\Software\\Classes\\$name" /v "URL Protocol" /d "" /f || return 1
+      e2e_reg add "HKLM\\Software\\Classes\\$name\\shell\\open\\command" /ve /d "$command" /f || return 1
+    fi
+  done
+}
+
 # e2e_ras LINE...: the remote-access stand-in's state, one control line per
 # argument ("connected My ISP", "connecting Dial", "error 603", "none"),
 # written beside and renamed into place so that a running client never reads

@@ -10,6 +10,7 @@
 #include "calls/log_view.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "platform/win32/wide.h"
 #include "shell/msgbox.h"
 
 HWND hLogScreen;
@@ -30,8 +31,10 @@ int LogRowCount = 0;
 LogSortState LogSort;
 
 void DefaultShellOpen(HWND owner, const char *path) {
-  // Failures to open are not reported: the file itself was written.
-  ShellExecuteA(owner, "open", path, "", "", SW_SHOWNORMAL);
+  // Failures to open are not reported: the file itself was written. The
+  // path is a file name of the program's (UTF-8): the wide function.
+  wchar_t wide[MAX_PATH];
+  if (PlatWideName(path, wide, MAX_PATH)) ShellExecuteW(owner, L"open", wide, L"", L"", SW_SHOWNORMAL);
 }
 LogShellOpenFn LogShellOpen = DefaultShellOpen;
 

@@ -25,6 +25,7 @@
 #include "shell/main_timer.h"
 #include "shell/msgbox.h"
 #include "shell/receive_error.h"
+#include "shell/win32/help_open.h"
 #include "shell/win32/shell.h"
 #include "skin/bands_generated.h"
 #include "skin/win32/button_layer.h"
@@ -338,12 +339,9 @@ void DoMainButtonAction(int code) {
                    SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       CloseMainWindow();
       break;
-    case kBtnHelp: {
-      char help[256];
-      GetHelpFileName(GetUserService(), help, sizeof help);
-      WinHelpA(hMainScreen, help, HELP_CONTENTS, 0);
+    case kBtnHelp:
+      OpenHelp(hMainScreen);
       break;
-    }
     default:
       break;
   }

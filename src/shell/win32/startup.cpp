@@ -16,6 +16,7 @@
 #include "protocol/nuvproto.h"
 #include "shell/main_timer.h"
 #include "shell/msgbox.h"
+#include "shell/win32/help_open.h"
 #include "shell/win32/message.h"
 #include "shell/win32/shell.h"
 #include "skin/win32/button_layer.h"
@@ -105,9 +106,7 @@ void ExitNUV() {
   StopProtocol();
   if (hConfigWnd) DestroyWindow(hConfigWnd);
   if (hLogScreen) DestroyWindow(hLogScreen);
-  char help[256];
-  GetHelpFileName(GetUserService(), help, sizeof help);
-  WinHelpA(hMainScreen, help, HELP_QUIT, 0);
+  CloseHelp(hMainScreen);
   if (hMainScreen) DestroyWindow(hMainScreen);
   if (hNuvMainScreen) DestroyWindow(hNuvMainScreen);
   hNuvMainScreen = nullptr;
