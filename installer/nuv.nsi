@@ -42,6 +42,7 @@ RequestExecutionLevel user
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
 !include Sections.nsh
 !include WinMessages.nsh
 !include "${STAGE}\files.nsh"
@@ -110,8 +111,8 @@ Page custom AccountPage
 !insertmacro MUI_UNPAGE_CONFIRM
 !define MUI_PAGE_HEADER_TEXT "Uninstalling"
 !define MUI_PAGE_HEADER_SUBTEXT "Please wait while NUV is removed."
-!define MUI_UNINSTFILESPAGE_FINISHHEADER_TEXT "Uninstall complete"
-!define MUI_UNINSTFILESPAGE_FINISHHEADER_SUBTEXT "NUV is removed."
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Uninstall complete"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "NUV is removed."
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
@@ -318,6 +319,11 @@ Function .onInit
   StrCpy $Password ""
 
   ${GetParameters} $R0
+  ; A value with blanks may come quoted after the equals sign
+  ; (/NUMBER="(204) 555-3636") or with the whole option quoted
+  ; ("/NUMBER=(204) 555-3636"): the second is turned into the first.
+  ${WordReplace} $R0 '"/NUMBER=' '/NUMBER="' "+" $R0
+  ${WordReplace} $R0 '"/PASSWORD=' '/PASSWORD="' "+" $R0
   ClearErrors
   ${GetOptions} $R0 "/NUMBER=" $R1
   ${IfNot} ${Errors}

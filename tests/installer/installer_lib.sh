@@ -198,3 +198,24 @@ inst_child() {
   done
   INST_CHILD=$(awk '{print $2}' <<<"$E2E_REPLY")
 }
+
+# inst_find CLASS CAPTION [EXCEPT]: waits for a visible top-level window of
+# CLASS and CAPTION other than EXCEPT; INST_FOUND is its handle. (The
+# uninstaller's window and its questions share one caption.)
+inst_find() {
+  local deadline=$((SECONDS + E2E_START_WAIT)) entry fields
+  INST_FOUND=
+  while :; do
+    drive_ok list "$1" "$2"
+    IFS='|' read -ra entries <<<"$E2E_REPLY"
+    for entry in "${entries[@]:1}"; do
+      read -ra fields <<<"$entry"
+      if [ "${fields[5]}" = visible ] && [ "${fields[0]}" != "${3:-}" ]; then
+        INST_FOUND=${fields[0]}
+        return 0
+      fi
+    done
+    [ $SECONDS -ge $deadline ] && e2e_fail "no window $1 \"$2\""
+    sleep 0.1
+  done
+}

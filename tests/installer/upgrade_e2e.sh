@@ -40,23 +40,14 @@ make_log() { head -c 10409 /dev/urandom >"$INST_WORKDIR/CALLER.LOG"; }
 # uninstaller_window: the uninstaller's window (it runs from a copy of
 # itself, so it is found by its caption); INST_WIN.
 uninstaller_window() {
-  drive_ok waitvisible "#32770" "Uninstall NUV" $((E2E_START_WAIT * 1000))
-  INST_WIN=$(awk '{print $2}' <<<"$E2E_REPLY")
+  inst_find "#32770" "Uninstall NUV*"
+  INST_WIN=$INST_FOUND
 }
 
-# question_box: the uninstaller's question (a second window of its
-# caption); INST_BOX.
+# question_box: the uninstaller's question; INST_BOX.
 question_box() {
-  local deadline=$((SECONDS + 60)) line
-  INST_BOX=
-  while [ -z "$INST_BOX" ]; do
-    [ $SECONDS -ge $deadline ] && e2e_fail "no question from the uninstaller"
-    drive_ok list "#32770" "Uninstall NUV"
-    for line in ${E2E_REPLY//|/ }; do
-      [[ $line == 0x* ]] && [ "$line" != "$INST_WIN" ] && INST_BOX=$line
-    done
-    [ -z "$INST_BOX" ] && sleep 0.1
-  done
+  inst_find "#32770" "Uninstall NUV*" "$INST_WIN"
+  INST_BOX=$INST_FOUND
 }
 
 # watch_removal: notes in removed.ms the time the program goes.
