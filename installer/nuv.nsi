@@ -495,13 +495,14 @@ Section "Uninstall"
     RMDir "${WORKDIR}"
   keep:
 
-  !insertmacro NUV_REMOVE_FILES
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
-
   Delete "$SMPROGRAMS\NUV\NUV.lnk"
   Delete "$SMPROGRAMS\NUV\Uninstall NUV.lnk"
   RMDir "$SMPROGRAMS\NUV"
   Delete "$SMSTARTUP\NUV.lnk"
   DeleteRegKey HKCU "${UNINST_KEY}"
+
+  ; The programs folder last: once it is gone, so is everything else.
+  !insertmacro NUV_REMOVE_FILES
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
 SectionEnd
