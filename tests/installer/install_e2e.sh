@@ -57,7 +57,7 @@ drive_ok clickid "$dlg" 303
 drive_ok type "$INST_PASSWORD"
 # Leaving the number field showed its pretty form.
 drive_ok waittext "$dlg" 301 "$INST_NUMBER" 5000
-e2e_capture "$INST_ART/installer-account.png" 0 0 1024 768 || e2e_fail "cannot capture the account dialog"
+inst_shot "$INST_WIN" installer-account
 drive_ok clickid "$dlg" 1
 drive_ok waitgone "$dlg" 20000
 
