@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The setup's silent installation for providers, under Wine: invalid numbers
 # and passwords end it with exit code 2 and nothing installed; valid ones
-# install everything and store the number in its pretty form; the silent
-# uninstallation removes the programs and keeps the settings. Prints the
+# install everything and store the number in its pretty form; a client that
+# does not end when asked makes it give up (exit code 3) without touching
+# the program; the silent uninstallation removes the programs and keeps the
+# settings. Prints the
 # time of the silent installation and uninstallation.
 #
 #   silent_e2e.sh BUILD_DIR SETUP_EXE
@@ -39,6 +41,7 @@ for case in "${invalid[@]}"; do
 done
 
 # Valid values, the number in another shape and a password with a blank.
+inst_seed_ini
 start=$(now_ms)
 e2e_start good "$INST_SETUP" /S /NUMBER=204.555.3636 "/PASSWORD=pass word"
 rc=0; e2e_wait_exit good 120 || rc=$?
@@ -47,6 +50,23 @@ install_ms=$(($(now_ms) - start))
 inst_check_installed
 [ "$(inst_ini_value USERID)" = "$INST_NUMBER" ] || e2e_fail "NUV.INI USERID: $(inst_ini_value USERID)"
 [ "$(inst_ini_value PASSWORD)" = "pass word" ] || e2e_fail "NUV.INI PASSWORD: $(inst_ini_value PASSWORD)"
+
+# A client that does not end when asked (its process stopped): the setup
+# waits, gives up with exit code 3 and leaves the program as it was.
+cd "$INST_WORKDIR" || e2e_fail "no working folder"
+NUV_WINE_BUILD_DIR=$E2E_BUILD e2e_start client "$INST_PROGRAMS/nuvmain.exe"
+cd "$E2E_WORK" || exit 1
+sim_wait_count "user=$INST_DIGITS .* a LOGIN " 1 "$E2E_START_WAIT"
+drive_ok waitvisible NUV "$INST_MAIN" 30000
+before=$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")
+kill -STOP "$E2E_PID_client" || e2e_fail "cannot stop the client"
+e2e_start stuck "$INST_SETUP" /S
+rc=0; e2e_wait_exit stuck 120 || rc=$?
+kill -CONT "$E2E_PID_client"
+[ $rc = 3 ] || e2e_fail "setup over a client that does not end: exit code $rc, not 3"
+[ "$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")" = "$before" ] || e2e_fail "the program of a running client was replaced"
+# Going on, the client takes the close it was sent.
+e2e_wait_exit client 60 || e2e_fail "the client did not end after the close: $?"
 
 # The silent uninstallation keeps the settings.
 start=$(now_ms)
