@@ -78,7 +78,6 @@ Var Password
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD}"
-!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD}"
 !define MUI_ABORTWARNING
 !define MUI_ABORTWARNING_TEXT "Do you want to stop installing NUV?"
 !define MUI_COMPONENTSPAGE_NODESC
@@ -118,11 +117,11 @@ Page custom AccountPage
 !insertmacro MUI_LANGUAGE "English"
 
 ; ---------------------------------------------------------------------------
-; Small text helpers shared by the setup and the uninstaller.
+; The checks of the account given on the command line: those of the
+; account dialog (ten digits; 5 to 11 printable characters, no colon).
 
 ; CharIn CHAR SET -> 1 when CHAR is one of SET (case counts), else 0.
-!macro NUV_CHARIN_FUNC prefix
-Function ${prefix}CharIn
+Function CharIn
   Exch $R1 ; set
   Exch
   Exch $R0 ; char
@@ -147,8 +146,6 @@ Function ${prefix}CharIn
   Pop $R1
   Exch $R0
 FunctionEnd
-!macroend
-!insertmacro NUV_CHARIN_FUNC ""
 
 ; Digits TEXT -> the digits of TEXT in their order.
 Function Digits
