@@ -378,22 +378,23 @@ Function AccountPage
   File "/oname=$PLUGINSDIR\nuvsetup.dll" "${STAGE}\nuvsetup.dll"
 
   System::Call "*(&m32 '%NUVNUMBER%', &m32 '%NUVPASSWORD%') p .R1"
-  System::Call "*(&m80 '$Number', &m80 '$Password') p .R2"
+  ; The values through registers: a password may hold any of ' , ( ) " that
+  ; would end a text written into the call.
+  StrCpy $R6 $Number
+  StrCpy $R7 $Password
+  System::Call "*(&m80 R6, &m80 R7) p .R2"
   System::Call "*(&v8, i 2, i 32, i 80, i 2, p R1, p R2) p .R3"
 
   ; The dialog has no owner: the installer's window waits behind it.
   EnableWindow $HWNDPARENT 0
-  System::Call "$PLUGINSDIR\nuvsetup.dll::GetPass(p R3) i .R0"
+  ; "? u": the module is let go afterwards, so that the plug-in folder can
+  ; be removed.
+  System::Call "$PLUGINSDIR\nuvsetup.dll::GetPass(p R3) i .R0 ? u"
   EnableWindow $HWNDPARENT 1
   System::Call "*$R2(&m80 .R4, &m80 .R5)"
   System::Free $R3
   System::Free $R2
   System::Free $R1
-  ; Let the module go, so that the plug-in folder can be removed.
-  System::Call "kernel32::GetModuleHandleW(w '$PLUGINSDIR\nuvsetup.dll') p .R0"
-  ${If} $R0 P<> 0
-    System::Call "kernel32::FreeLibrary(p R0)"
-  ${EndIf}
 
   ${If} $R4 == ""
   ${AndIf} $R5 == ""

@@ -57,8 +57,10 @@ watch_removal() {
 }
 
 # --- 1. Re-installation over stored settings --------------------------------
+# A stored password with characters that would end a quoted text.
+odd="it's,(x)"
 silent_install setup0
-inst_seed_ini "USERID=$INST_NUMBER" "PASSWORD=$INST_PASSWORD" "SERVICE=2" "NAME1=Office" "NUMBER1=(204) 555-1000"
+inst_seed_ini "USERID=$INST_NUMBER" "PASSWORD=$odd" "SERVICE=2" "NAME1=Office" "NUMBER1=(204) 555-1000"
 printf '[OTHER]\r\nKEPT=yes\r\n' >>"$INST_WORKDIR/NUV.INI"
 make_log
 cp "$INST_WORKDIR/NUV.INI" before.ini
@@ -71,8 +73,8 @@ drive_ok clickid "$INST_WIN" 1
 drive_ok waitvisible "#32770" "NUV Installation" 30000
 dlg=$(awk '{print $2}' <<<"$E2E_REPLY")
 drive_ok waittext "$dlg" 301 "$INST_NUMBER" 5000
-drive_ok waittext "$dlg" 302 "$INST_PASSWORD" 5000
-drive_ok waittext "$dlg" 303 "$INST_PASSWORD" 5000
+drive_ok waittext "$dlg" 302 "$odd" 5000
+drive_ok waittext "$dlg" 303 "$odd" 5000
 drive_ok clickid "$dlg" 1
 drive_ok waitgone "$dlg" 20000
 inst_page "&Install"
