@@ -8,6 +8,8 @@
 #     client in the working folder and it logs in to the simulator.
 #  3. The Start menu shortcut started by the shell: the client runs in the
 #     working folder again.
+#  4. A running client that does not end when asked: the setup says so,
+#     replaces nothing, and goes on after Retry once the client has ended.
 # Keeps a picture of every page in BUILD_DIR/e2e-artifacts/installer/.
 #
 #   install_e2e.sh BUILD_DIR SETUP_EXE
@@ -102,4 +104,43 @@ until [ -f "$INST_WORKDIR/CALLER.LOG" ]; do
   sleep 0.05
 done
 [ ! -e CALLER.LOG ] || e2e_fail "the client kept its log in the shell's folder"
-echo "installer end to end: cancelled, installed page by page, started by the setup and by the Start menu"
+
+# --- 4. A running client that does not end when asked ----------------------
+# Its process stopped: the setup says so and waits for Retry; the program is
+# not replaced meanwhile. Let go, the client takes the close and the setup
+# goes on.
+cd "$INST_WORKDIR" || e2e_fail "no working folder"
+NUV_WINE_BUILD_DIR=$E2E_BUILD e2e_start client "$INST_PROGRAMS/nuvmain.exe"
+cd "$E2E_WORK" || exit 1
+sim_wait_count "user=$INST_DIGITS .* a LOGIN " 3 "$E2E_START_WAIT"
+drive_ok waitvisible NUV "$INST_MAIN" 30000
+before=$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")
+kill -STOP "$E2E_PID_client" || e2e_fail "cannot stop the client"
+e2e_start setup3 "$INST_SETUP"
+inst_setup_window
+inst_page "&Next >"
+drive_ok clickid "$INST_WIN" 1
+drive_ok waitvisible "#32770" "NUV Installation" 30000
+dlg=$(awk '{print $2}' <<<"$E2E_REPLY")
+drive_ok waittext "$dlg" 301 "$INST_NUMBER" 5000
+drive_ok clickid "$dlg" 1
+drive_ok waitgone "$dlg" 20000
+inst_page "&Install"
+drive_ok clickid "$INST_WIN" 1
+inst_find "#32770" "NUV * Setup" "$INST_WIN"
+box=$INST_FOUND
+drive_ok waitchild "$box" Static "NUV is still running*" 5000
+inst_shot "$box" installer-still-running
+[ "$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")" = "$before" ] || e2e_fail "the program of a running client was replaced"
+kill -CONT "$E2E_PID_client"
+drive_ok clickid "$box" 4
+e2e_wait_exit client 60 || e2e_fail "the client did not end after the close: $?"
+inst_child "$INST_WIN" Static "Installation complete"
+drive_ok clickid "$INST_WIN" 1
+inst_page "&Finish"
+inst_child "$INST_WIN" Button "Start NUV now"
+drive_ok clickwin "$INST_CHILD"
+drive_ok clickid "$INST_WIN" 1
+e2e_wait_exit setup3 30 || e2e_fail "setup after Retry: exit code $?"
+inst_check_installed
+echo "installer end to end: cancelled, installed page by page, started by the setup and by the Start menu, waited for a client that did not end"
