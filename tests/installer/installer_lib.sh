@@ -59,10 +59,12 @@ inst_ini_value() {
   tr -d '\r' <"$INST_WORKDIR/NUV.INI" | sed -n "s/^$1=//p" | head -n 1
 }
 
-# inst_reg ARGS...: Wine's reg.exe in the test's prefix.
+# inst_reg ARGS...: Wine's reg.exe in the test's prefix (by its path, like
+# every program started through wine-run.sh).
 inst_reg() {
   local rc=0
-  NUV_WINE_BUILD_DIR=$E2E_BUILD "$E2E_SOURCE/scripts/wine-run.sh" reg "$@" >reg.out 2>/dev/null || rc=$?
+  NUV_WINE_BUILD_DIR=$E2E_BUILD "$E2E_SOURCE/scripts/wine-run.sh" \
+    "$NUV_WINEPREFIX/drive_c/windows/system32/reg.exe" "$@" >reg.out 2>/dev/null || rc=$?
   tr -d '\r' <reg.out
   return $rc
 }
