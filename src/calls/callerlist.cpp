@@ -26,14 +26,20 @@ constexpr unsigned kFirstColumnTitle = 1032;  // then Number, Time, Action
 constexpr unsigned kErrorCaption = 1408;
 constexpr unsigned kSaveFailedText = 1409;
 constexpr unsigned kLoadFailedText = 1410;
+constexpr unsigned kHeldText = 1411;
 
 constexpr int kHeaderSize = 9;  // version byte, count, index in view
 static_assert(sizeof CallerLog == kCallerListMax * 130, "slots are stored back to back");
 static_assert(kHeaderSize + sizeof CallerLog == kCallerLogFileSize, "CALLER.LOG is 10409 bytes");
 
-// Set once VcLoadList has run: until then the list in memory is not the
-// stored one, and writing it would wipe the user's log.
-bool g_loaded = false;
+// What the list in memory is of the stored one. Until VcLoadList has run it
+// is not the stored one, and writing it would wipe the user's log. A log
+// that is there but could not be read (held by a backup tool or a virus
+// scanner) is not either: the list then holds only the calls since, and the
+// file is read again before anything is written over it.
+enum ListState { kListNotLoaded, kListLoaded, kListUnread };
+ListState g_state = kListNotLoaded;
+bool g_toldUnread = false;  // the user hears once that the log is held
 
 int BoundedLength(const char *s, int max) {
   int n = 0;
@@ -116,16 +122,22 @@ void CallerListReset() {
   std::memset(CallerLog, 0, sizeof CallerLog);
   CallListEnd = 0;
   CallListInView = 0;
-  g_loaded = false;
+  g_state = kListNotLoaded;
+  g_toldUnread = false;
 }
 
 void AddCallerToList(int slot, const char *action) {
   if (slot < 0 || slot >= kPopupSlots) return;
+  // A copy: the save below may show a box, in whose loop the slot can change.
+  const ActiveCall call = Caller[slot];
+  LogCall(call, action);
+}
+
+void LogCall(const ActiveCall &call, const char *action) {
   if (CallListEnd >= kCallerListMax) {
     CallListEnd = kCallerListMax - 1;
     MoveDown(1, kCallerListMax);
   }
-  const ActiveCall &call = Caller[slot];
   const int index = CallListEnd;
   CallerRecord &r = CallerLog[index];
   SetField(r.name, call.name, kActiveCallTextSize);
@@ -227,8 +239,59 @@ void RequestUpdateLedDisplay() {
   UpdateLedDisplay(CallerLog[index]);
 }
 
+namespace {
+
+// The log in memory shown again after it changed under the display.
+void ShowList() {
+  if (CallListEnd == 0) {
+    VcList(0);
+    EnableLogMenuItems(0);
+  } else {
+    VcList(CallListInView);
+    EnableLogMenuItems(1);
+  }
+  NotifyLogWindow(CallListEnd, 0);
+}
+
+// Reads the held log again; when it can be read, the calls logged since
+// follow its records (the oldest going when they do not fit). A file that
+// is no log of this version counts as an empty one, as at start-up.
+bool ReadHeldLogAgain() {
+  unsigned char file[kCallerLogFileSize + 1];
+  const int got = PlatReadFile(CallerLogName, file, sizeof file);
+  if (got < 0 && PlatFileExists(CallerLogName)) return false;
+  CallerRecord since[kCallerListMax];
+  const int sinceCount = CallListEnd;
+  std::memcpy(since, CallerLog, sizeof since);
+  for (CallerRecord &r : CallerLog) MakeEmptySlot(r);
+  CallListEnd = 0;
+  CallListInView = 0;
+  if (got >= 0) VcTakeListImage(file, got);
+  for (int i = 0; i < sinceCount; ++i) {
+    if (CallListEnd >= kCallerListMax) {
+      CallListEnd = kCallerListMax - 1;
+      MoveDown(1, kCallerListMax);
+    }
+    CallerLog[CallListEnd++] = since[i];
+  }
+  if (sinceCount > 0) CallListInView = CallListEnd - 1;
+  g_state = kListLoaded;
+  ShowList();
+  return true;
+}
+
+}  // namespace
+
 int VcSaveList() {
-  if (!g_loaded) return 1;
+  if (g_state == kListNotLoaded) return 1;
+  if (g_state == kListUnread && !ReadHeldLogAgain()) {
+    // Nothing is written over the held log. With no call to keep there is
+    // nothing to tell; otherwise the user hears it once.
+    if (CallListEnd == 0 || g_toldUnread) return CallListEnd == 0 ? 1 : 0;
+    g_toldUnread = true;
+    stringMessageBox(nullptr, kErrorCaption, kHeldText, kMbOk | kMbIconWarning);
+    return 0;
+  }
   unsigned char file[kCallerLogFileSize];
   PackList(file);
   if (!PlatReplaceFile(CallerLogName, file, sizeof file)) {
@@ -239,7 +302,7 @@ int VcSaveList() {
 }
 
 int VcLoadList() {
-  g_loaded = true;
+  g_state = kListLoaded;
   if (!PlatFileExists(CallerLogName)) {
     unsigned char file[kCallerLogFileSize];
     PackList(file);
@@ -251,7 +314,13 @@ int VcLoadList() {
     // One byte more than a log holds, so that a longer file shows itself.
     unsigned char file[kCallerLogFileSize + 1];
     const int got = PlatReadFile(CallerLogName, file, sizeof file);
-    if (got < 0) return 0;
+    if (got < 0) {
+      // Held by another program: kept, and read again before the first save.
+      g_state = kListUnread;
+      for (CallerRecord &r : CallerLog) MakeEmptySlot(r);
+      ShowList();
+      return 0;
+    }
     VcTakeListImage(file, got);
   }
   if (CallListEnd == 0) {
@@ -305,14 +374,23 @@ void MakeNiceTimeDate(char *out, const char *raw, int size) {
   }
 }
 
-int SaveCallerFile(PlatWindow /*owner*/) {
-  char path[256];
-  const int folderLen = PlatTempFolder(path, sizeof path);
-  if (folderLen <= 0) return 0;
+int CallerExportPath(char *out, int size) {
+  if (!out || size <= 0) return 0;
+  out[0] = '\0';
+  const int folderLen = PlatTempFolder(out, size);
   char fileName[64];
   const int nameLen = PlatLoadString(kExportFileText, fileName, sizeof fileName);
-  if (nameLen <= 0 || folderLen + nameLen >= static_cast<int>(sizeof path)) return 0;
-  std::memcpy(path + folderLen, fileName, static_cast<std::size_t>(nameLen) + 1);
+  if (folderLen <= 0 || nameLen <= 0 || folderLen + nameLen >= size) {
+    out[0] = '\0';
+    return 0;
+  }
+  std::memcpy(out + folderLen, fileName, static_cast<std::size_t>(nameLen) + 1);
+  return 1;
+}
+
+int SaveCallerFile(PlatWindow /*owner*/) {
+  char path[kCallerExportPathSize];
+  if (!CallerExportPath(path, sizeof path)) return 0;
 
   char title[4][25];
   for (unsigned i = 0; i < 4; ++i) PlatLoadString(kFirstColumnTitle + i, title[i], sizeof title[i]);

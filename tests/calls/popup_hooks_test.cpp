@@ -9,7 +9,13 @@
 
 using popuptest::PopupWindows;
 
-void ClosePopupWindow(int slot) { PopupWindows().calls.push_back("close " + std::to_string(slot)); }
+// The close request destroys the pop-up, which frees its slot.
+void ClosePopupWindow(int slot) {
+  PopupWindows().calls.push_back("close " + std::to_string(slot));
+  if (slot < 0 || slot >= kPopupSlots || !hQryWndPop[slot]) return;
+  hQryWndPop[slot] = nullptr;
+  if (PopupsActive > 0) --PopupsActive;
+}
 void OpenTransferDropDown(int slot, int n) {
   PopupWindows().calls.push_back("dropdown " + std::to_string(slot) + " " + std::to_string(n));
 }

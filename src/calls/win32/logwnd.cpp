@@ -21,6 +21,7 @@ constexpr unsigned kTitleText = 1038;
 constexpr unsigned kCloseText = 2055;
 constexpr unsigned kDeleteText = 2056;
 constexpr unsigned kExportText = 2057;
+constexpr unsigned kExportFailedText = 1412;
 constexpr unsigned kErrorCaption = 1427;
 constexpr unsigned kNoListText = 1428;
 constexpr int kDefaultCharWidth = 10;
@@ -100,10 +101,15 @@ void Do_Delete(HWND dialog) {
   VcSaveList();
 }
 
+// Opens the export only once it was written: a file left from an earlier
+// export would be shown as if it were current.
 void Do_Export(HWND dialog) {
-  SaveCallerFile(dialog);
-  char path[256];
-  if (LogExportPath(path, sizeof path)) LogShellOpen(dialog, path);
+  char path[kCallerExportPathSize];
+  if (!SaveCallerFile(dialog) || !LogExportPath(path, sizeof path)) {
+    stringMessageBox(dialog, kErrorCaption, kExportFailedText, kMbOk | kMbIconError);
+    return;
+  }
+  LogShellOpen(dialog, path);
 }
 
 void Do_WM_COMMAND(HWND dialog, WPARAM wParam, LPARAM lParam) {

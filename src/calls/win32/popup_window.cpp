@@ -152,6 +152,7 @@ LRESULT PopupSharedMessage(const PopupKind &kind, HWND window, UINT message, WPA
       hQryWndPop[*kind.focus] = nullptr;
       TryCloseHiddenWindow(nullptr);
       Popup_CheckKillCyclingTimer();
+      PopupWindowGone(*kind.focus);
       return 0;
     case WM_NCDESTROY: {
       const int slot = *kind.focus;

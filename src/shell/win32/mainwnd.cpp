@@ -118,7 +118,9 @@ LRESULT Do_WM_CREATE(HWND window) {
 
   if (!LoadAllBitmaps(hInst, window)) return -1;
   LoadSounds(hInst);
-  CreateWindowRegion(ClientRegionRectCount, ClientRegionRect, window);
+  // A failed outline was told and the close request posted: nothing more
+  // is started for a window that is about to close.
+  if (!CreateWindowRegion(ClientRegionRectCount, ClientRegionRect, window)) return 0;
   SetUpRas();
   SetWindowPos(window, nullptr, 0, 0, ClientRegionRectBound.right, ClientRegionRectBound.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -127,7 +129,8 @@ LRESULT Do_WM_CREATE(HWND window) {
   hClientButtons = CreateWindowExA(0, "NEWSTATIC", "", WS_CHILD | WS_VISIBLE | BS_LEFT, 0, 0,
                                    kMainWidth, kMainHeight, window,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(1000)), hInst, nullptr);
-  CreateWindowRegion(ClientButtonsRegionRectCount, ClientButtonsRegionRect, hClientButtons);
+  if (!CreateWindowRegion(ClientButtonsRegionRectCount, ClientButtonsRegionRect, hClientButtons))
+    return 0;
 
   char caption[80];
   LoadFmtMessage(1121, caption, sizeof caption, Config.USERID);
@@ -144,6 +147,8 @@ LRESULT Do_WM_CREATE(HWND window) {
 }
 
 void Do_WM_DESTROY() {
+  // The last save may show a box: nothing may log in again meanwhile.
+  StopProtocol();
   RemoveTrayIcon();
   hMainScreen = nullptr;
   VcSaveList();
@@ -210,7 +215,37 @@ void DrawTextIn(HDC dc, const char *text, const MainRect &where, UINT format) {
 
 }  // namespace
 
+int Do_WayOut(UINT message, WPARAM wParam, LRESULT *result) {
+  switch (message) {
+    case WM_CLOSE:
+      ExitNUV();
+      *result = 0;
+      return 1;
+    case WM_QUERYENDSESSION:
+      *result = TRUE;
+      return 1;
+    case WM_ENDSESSION:
+      if (wParam) EndNuvSession();
+      *result = 0;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void TrackClientMenu(HWND window, int x, int y, UINT flags) {
+  // A menu of a window in the background closes when the user clicks
+  // elsewhere only if its window is in the foreground, and the message
+  // after it lets the menu's end be handled at once.
+  SetForegroundWindow(window);
+  const int command = TrackPopupMenu(hClientMenu, flags | TPM_RETURNCMD, x, y, 0, window, nullptr);
+  PostMessageA(window, WM_NULL, 0, 0);
+  if (command) SendMessageA(window, WM_COMMAND, command, 0);
+}
+
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (Do_WayOut(message, wParam, &result)) return result;
   switch (message) {
     case WM_CREATE:
       return Do_WM_CREATE(window);

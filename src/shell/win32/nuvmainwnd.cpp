@@ -3,8 +3,6 @@
 
 #include "shell/win32/shell.h"  // first: Windows Sockets before windows.h
 
-#include "shell/win32/shell.h"
-
 LRESULT CALLBACK NuvMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     HICON icon = LoadIconA(reinterpret_cast<LPCREATESTRUCTA>(lParam)->hInstance,
@@ -13,5 +11,7 @@ LRESULT CALLBACK NuvMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     return 0;
   }
+  LRESULT result = 0;
+  if (Do_WayOut(message, wParam, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
 }

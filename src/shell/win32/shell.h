@@ -46,7 +46,23 @@ inline HWND PopupWindow(int slot) { return static_cast<HWND>(hQryWndPop[slot]); 
 int RegisterNuvClasses(HINSTANCE instance);
 int FindThisNuvInstance(const char *number);
 void BringWindow2Top(HWND window);
+// Every way out: the exit button, "Close", a close request to either
+// top-level window (the taskbar's "Close window", Task Manager's "End
+// task", an installer). Runs once.
 void ExitNUV();
+// Stops what could log in again or show a box about the servers: the tick,
+// the socket's notifications and the protocol, with one LOGOUT to each server
+// logged in. Safe to call again.
+void StopProtocol();
+// The Windows session ends: logs out and saves; the system then ends the
+// process.
+void EndNuvSession();
+// The close request and the end of the Windows session, for both top-level
+// windows; 1 when the message was one of them (*result then its answer).
+int Do_WayOut(UINT message, WPARAM wParam, LRESULT *result);
+// The main window's menu at a screen point, for the caller display and the
+// tray icon: the chosen command goes to window.
+void TrackClientMenu(HWND window, int x, int y, UINT flags);
 void EmergencyShutdown(const char *caption, const char *text, const char *target);
 
 // --- Window procedures ---

@@ -86,22 +86,12 @@ void Popup_CheckKillCyclingTimer() {
 
 void CALLBACK Popup_CyclingTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   CycleColourStep();
+  const int kind = CycleDrawKind(GetUserService());
   for (int slot = 0; slot < kPopupSlots; ++slot) {
     if (!hQryWndPop[slot]) continue;
-    switch (GetUserService()) {
-      case -1:
-      case 0:
-      case 3:
-        BasicDrawMessageCallerText(slot);
-        break;
-      case 1:
-      case 2:
-      case 4:
-        DrawMessageCallerText(slot);
-        break;
-      default:
-        std::fputs("Unsupported service type.\n", stderr);
-        break;
-    }
+    if (kind == kCycleDrawBasic)
+      BasicDrawMessageCallerText(slot);
+    else if (kind == kCycleDrawFull)
+      DrawMessageCallerText(slot);
   }
 }

@@ -89,9 +89,7 @@ LRESULT Do_TrayNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       POINT pt;
       GetCursorPos(&pt);
       MenuSelect = 0;
-      const int command = TrackPopupMenu(hClientMenu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD,
-                                         pt.x, GetSystemMetrics(SM_CYSCREEN), 0, window, nullptr);
-      SendMessageA(window, WM_COMMAND, command, 0);
+      TrackClientMenu(window, pt.x, GetSystemMetrics(SM_CYSCREEN), TPM_LEFTALIGN | TPM_BOTTOMALIGN);
       return 0;
     }
     default:
