@@ -186,7 +186,10 @@ inst_epoch_ms() {
 
 # inst_logout_ms N: the time (ms since 1970) of the simulator's N-th LOGOUT.
 inst_logout_ms() {
-  tr -d '\r' <sim.out | grep -E ' b LOGOUT ' | sed -n "${1}p" | awk '{ printf "%d\n", $1 * 1000 }'
+  local t
+  t=$(tr -d '\r' <sim.out | grep -E ' b LOGOUT ' | sed -n "${1}p" | awk '{print $1}')
+  [[ $t =~ ^([0-9]+)\.([0-9]{3})$ ]] || e2e_fail "no time on the simulator's LOGOUT $1: '$t'"
+  echo $((BASH_REMATCH[1] * 1000 + 10#${BASH_REMATCH[2]}))
 }
 
 # inst_child WIN CLASS TEXT: waits until a visible descendant of WIN has

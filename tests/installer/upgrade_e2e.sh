@@ -102,6 +102,7 @@ drive_ok waitgone NUV "$INST_MAIN" 10000
 logout_ms=$(inst_logout_ms $((logouts + 1)))
 replaced_ms=$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")
 [ "$logout_ms" -le "$replaced_ms" ] || e2e_fail "LOGOUT at $logout_ms, program replaced at $replaced_ms"
+echo "LOGOUT $((replaced_ms - logout_ms)) ms before the program was replaced"
 inst_check_installed
 
 # --- 3. The uninstaller while the client runs, keeping the settings ---------
@@ -129,6 +130,7 @@ inst_wait_removed 30
 e2e_wait_file removed.ms . 10 || e2e_fail "removal time not noted"
 logout_ms=$(inst_logout_ms $((logouts + 1)))
 [ "$logout_ms" -le "$(cat removed.ms)" ] || e2e_fail "LOGOUT at $logout_ms, program removed at $(cat removed.ms)"
+echo "LOGOUT $(($(cat removed.ms) - logout_ms)) ms before the program was removed"
 inst_check_removed
 [ -f "$INST_WORKDIR/NUV.INI" ] || e2e_fail "NUV.INI removed although kept"
 [ -f "$INST_WORKDIR/CALLER.LOG" ] || e2e_fail "CALLER.LOG removed although kept"
