@@ -1,7 +1,8 @@
 # The release: one ZIP with the stripped client, the installation module,
 # the subscribers' README.TXT and their help page nuvhelp.html, named after
 # the version in the version resource (build/win32/NUV-<version>-win32.zip
-# from the 32-bit build):
+# from the 32-bit build), and the setup program made from the same files
+# (NUV-<version>-setup.exe):
 #
 #   cmake --build --preset win32 --target package
 #
@@ -72,14 +73,21 @@ add_custom_command(
           ${NUV_HELP_PAGE}
   COMMENT "Packing ${NUV_PACKAGE_ZIP}"
   VERBATIM)
-add_custom_target(package DEPENDS ${NUV_PACKAGE_ZIP})
 
-# The 64-bit package started under Wine from its unpacked folder against the
-# server simulator (32-bit programs do not run on the build machines). The
-# ZIP is packed first by a test of its own, so ctest alone suffices.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_HOST_UNIX AND TARGET nuvsim AND TARGET nuv_doubles)
+# The setup program, built from the ZIP's own files (NUV_SETUP_EXE).
+include(${CMAKE_SOURCE_DIR}/installer/installer.cmake)
+add_custom_target(package DEPENDS ${NUV_PACKAGE_ZIP} ${NUV_SETUP_EXE})
+
+# The package is made first by a test of its own, so ctest alone suffices.
+if(CMAKE_HOST_UNIX AND TARGET nuvsim AND TARGET nuv_doubles)
   add_test(NAME nuv_release_package COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target package)
   set_tests_properties(nuv_release_package PROPERTIES FIXTURES_SETUP nuv_release_zip TIMEOUT 600)
+  nuv_installer_tests()
+endif()
+
+# The 64-bit package started under Wine from its unpacked folder against the
+# server simulator (32-bit programs do not run on the build machines).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_HOST_UNIX AND TARGET nuvsim AND TARGET nuv_doubles)
   add_test(NAME nuv_release_e2e
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/release_e2e.sh ${CMAKE_BINARY_DIR} ${NUV_PACKAGE_ZIP})
   set_tests_properties(nuv_release_e2e PROPERTIES FIXTURES_REQUIRED nuv_release_zip TIMEOUT 300)
