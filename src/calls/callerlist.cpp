@@ -9,6 +9,7 @@
 #include "platform/locale_time.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "shell/held_save.h"
 #include "shell/msgbox.h"
 
 CallerRecord CallerLog[kCallerListMax];
@@ -116,6 +117,19 @@ bool Appendf(char *buf, int size, int &len, const char *fmt, ...) {
   return true;
 }
 
+// The list written whole; a failed write waits for the ticks.
+int WriteList() {
+  unsigned char file[kCallerLogFileSize];
+  PackList(file);
+  return PlatReplaceFile(CallerLogName, file, sizeof file) ? 1 : 0;
+}
+
+void TellSaveFailed() {
+  stringMessageBox(nullptr, kErrorCaption, kSaveFailedText, kMbOk | kMbIconError);
+}
+
+HeldSave g_save = {WriteList, TellSaveFailed, 0};
+
 }  // namespace
 
 void CallerListReset() {
@@ -124,6 +138,7 @@ void CallerListReset() {
   CallListInView = 0;
   g_state = kListNotLoaded;
   g_toldUnread = false;
+  g_save.retriesLeft = 0;
 }
 
 void AddCallerToList(int slot, const char *action) {
@@ -282,23 +297,44 @@ bool ReadHeldLogAgain() {
 
 }  // namespace
 
-int VcSaveList() {
-  if (g_state == kListNotLoaded) return 1;
+namespace {
+
+// Whether the list may be written over the file: not before it was loaded,
+// and a held log only once it was read again. *result is VcSaveList's
+// answer when it may not.
+bool MayWrite(int *result) {
+  if (g_state == kListNotLoaded) {
+    *result = 1;
+    return false;
+  }
   if (g_state == kListUnread && !ReadHeldLogAgain()) {
     // Nothing is written over the held log. With no call to keep there is
     // nothing to tell; otherwise the user hears it once.
-    if (CallListEnd == 0 || g_toldUnread) return CallListEnd == 0 ? 1 : 0;
+    *result = CallListEnd == 0 ? 1 : 0;
+    if (CallListEnd == 0 || g_toldUnread) return false;
     g_toldUnread = true;
     stringMessageBox(nullptr, kErrorCaption, kHeldText, kMbOk | kMbIconWarning);
-    return 0;
+    return false;
   }
-  unsigned char file[kCallerLogFileSize];
-  PackList(file);
-  if (!PlatReplaceFile(CallerLogName, file, sizeof file)) {
-    stringMessageBox(nullptr, kErrorCaption, kSaveFailedText, kMbOk | kMbIconError);
-    return 0;
-  }
-  return 1;
+  return true;
+}
+
+}  // namespace
+
+int VcSaveList() {
+  int result = 0;
+  if (!MayWrite(&result)) return result;
+  return HeldSaveNow(g_save);
+}
+
+void VcSaveTick() {
+  if (g_state == kListLoaded) HeldSaveTick(g_save);
+}
+
+int VcSaveListFinal() {
+  int result = 0;
+  if (!MayWrite(&result)) return result;
+  return HeldSaveFinal(g_save);
 }
 
 int VcLoadList() {

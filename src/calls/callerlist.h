@@ -45,14 +45,20 @@ void VcPrev();
 int GetCallerListEnd();
 int GetCallListNumber();
 int GetCallerInView();
-// Writes CALLER.LOG whole; 1 on success, 0 (after the user was told) on
-// failure, the previous file then left as it was. Before VcLoadList has run
+// Writes CALLER.LOG whole; 1 on success, 0 on failure, the previous file
+// then left as it was. A failed write (the file held for a moment by
+// another program) is tried again by the next ticks (VcSaveTick) and told
+// to the user only when it lasts. Before VcLoadList has run
 // it writes nothing and returns 1: an unloaded list must never replace the
 // stored one. A log that could not be read at start-up is read again first,
 // and the calls logged since are added after its records; while it still
 // cannot be read nothing is written (the user is told once, when there are
 // calls it cannot keep yet).
 int VcSaveList();
+// One tick of the main timer: a write that failed is tried again.
+void VcSaveTick();
+// The last save before the program ends: written now, or told now.
+int VcSaveListFinal();
 // Reads CALLER.LOG once at start-up; 1 on success, 0 on failure. A file of
 // another version or size, or whose count or view index the list cannot
 // hold, loads as an empty list and is rewritten empty. A file that is there

@@ -3,6 +3,7 @@
 #include "calls/active_call.h"
 #include "calls/callerlist.h"
 #include "calls/popup_logic.h"
+#include "config/settings.h"
 #include "platform/string_table.h"
 #include "shell/status.h"
 
@@ -67,6 +68,10 @@ void MainTick(const MainTickHooks &hooks) {
       if (hooks.loginChange) hooks.loginChange();
     }
   }
+
+  // Files another program held for a moment are written again.
+  VcSaveTick();
+  SettingsSaveTick();
 
   if (hooks.protocolTick) hooks.protocolTick();
 }

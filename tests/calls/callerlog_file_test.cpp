@@ -5,6 +5,7 @@
 
 #include "calls/calls_fixture.h"
 #include "platform/files.h"
+#include "shell/held_save.h"
 
 namespace nuvtest {
 namespace {
@@ -173,6 +174,20 @@ TEST_F(CallerLogFile, HeldLogIsNeverWrittenOverAndTakesTheCallsSinceOnceReadable
   EXPECT_EQ(1, Boxes().calls);
 }
 
+TEST_F(CallerLogFile, LogHeldForAMomentIsWrittenByTheNextTickUntold) {
+  WriteBytes(kLog, LogImage(3, 2, kThree));
+  ASSERT_EQ(1, VcLoadList());
+  std::filesystem::create_directory(kLogNew);
+  SetCall(0, "DAVE", "(204) 555-0004", "1999-03-15-1435");
+  AddCallerToList(0, "Answered");
+  std::filesystem::remove(kLogNew);
+  VcSaveTick();
+  EXPECT_EQ(4, Int32At(ReadBytes(kLog), 1));
+  EXPECT_EQ("DAVE", FieldAt(ReadBytes(kLog), 3, 0, 30));
+  VcSaveTick();
+  EXPECT_EQ(0, Boxes().calls);
+}
+
 TEST_F(CallerLogFile, FailedSaveKeepsTheStoredLogAndTellsTheUser) {
   const Bytes image = LogImage(3, 2, kThree);
   WriteBytes(kLog, image);
@@ -182,6 +197,13 @@ TEST_F(CallerLogFile, FailedSaveKeepsTheStoredLogAndTellsTheUser) {
 
   SetCall(0, "DAVE", "(204) 555-0004", "1999-03-15-1435");
   AddCallerToList(0, "Answered");
+  EXPECT_EQ(image, ReadBytes(kLog));
+  // Tried again by the next ticks; told once the last of them fails too.
+  for (int tick = 1; tick <= kHeldSaveRetries; ++tick) {
+    EXPECT_EQ(0, Boxes().calls) << "told before tick " << tick;
+    VcSaveTick();
+  }
+  VcSaveTick();
   EXPECT_EQ(image, ReadBytes(kLog));
   EXPECT_EQ(1, Boxes().calls);
   EXPECT_EQ("NUV: Error", Boxes().caption);

@@ -11,6 +11,7 @@
 
 #include "popup_rig.h"
 #include "platform/files.h"
+#include "shell/held_save.h"
 #include "shell/main_timer.h"
 
 namespace popuptest {
@@ -49,6 +50,11 @@ class MeanwhileTest : public PopupTest {
     TimerCountDown[slot] = 1;
     MainTick(kTick);
   }
+  // Ticks until a failed save is told (the ticks try it again first).
+  static void TickUntilTold() {
+    for (int tick = 0; tick <= kHeldSaveRetries && !g_told; ++tick) MainTick(kTick);
+  }
+  static bool g_told;
   // CALLER.LOG cannot be replaced: its staging name is taken by a folder.
   static void BreakSaves() {
     char staging[64];
@@ -72,6 +78,8 @@ class MeanwhileTest : public PopupTest {
   int logged_ = 0;
 };
 
+bool MeanwhileTest::g_told = false;
+
 // What happens while the box is up.
 struct Meanwhile {
   const char *caption;  // the box during which it happens
@@ -93,6 +101,7 @@ int BoxWithLoop(PlatWindow owner, const char *text, const char *caption, unsigne
   if (g_depth.now > g_depth.deepest) g_depth.deepest = g_depth.now;
   if (!g_depth.done && g_depth.meanwhile && std::string(caption) == g_depth.meanwhile->caption) {
     g_depth.done = true;
+    MeanwhileTest::g_told = true;
     g_depth.meanwhile->happen(*g_depth.test);
   }
   --g_depth.now;
@@ -153,20 +162,33 @@ TEST_F(MeanwhileTest, NothingAfterABoxTrustsTheSlotItReadBefore) {
        [](MeanwhileTest &) { SetField(Config.RAS, "1"); },
        [](MeanwhileTest &) { PopupDecide(0, kPopupAnswer); },
        {ask, endAndNewCall}, {"Jane: Disconnected"}, {}, "Newman open"},
-      {"the missed call's save fails; Ignore pressed on its pop-up and a new call meanwhile",
-       [](MeanwhileTest &) { BreakSaves(); }, [](MeanwhileTest &) { Expire(0); },
+      {"the missed call's save fails, told by a tick; Ignore pressed on its pop-up and a new call "
+       "meanwhile",
+       [](MeanwhileTest &) { BreakSaves(); },
+       [](MeanwhileTest &) {
+         Expire(0);
+         TickUntilTold();
+       },
        {saveFailed,
         [](MeanwhileTest &t) {
           PopupDecide(0, kPopupIgnore);
           t.Open(kNewman);
         }},
        {"Jane: Missed Call"}, {}, "Newman open"},
-      {"a decision's save fails; the count-down runs out and a new call comes meanwhile",
-       [](MeanwhileTest &) { BreakSaves(); }, [](MeanwhileTest &) { PopupDecide(0, kPopupIgnore); },
-       {saveFailed, expireAndNewCall}, {"Jane: Ignored"}, {"c 7"}, "Newman open"},
-      {"the call end's save fails; a new call comes meanwhile",
+      {"a decision's save fails, told by a tick; the count-down runs out and a new call comes "
+       "meanwhile",
        [](MeanwhileTest &) { BreakSaves(); },
-       [](MeanwhileTest &t) { PopupCallEnded("7:", t.session_); },
+       [](MeanwhileTest &) {
+         PopupDecide(0, kPopupIgnore);
+         TickUntilTold();
+       },
+       {saveFailed, expireAndNewCall}, {"Jane: Ignored"}, {"c 7"}, "Newman open"},
+      {"the call end's save fails, told by a tick; a new call comes meanwhile",
+       [](MeanwhileTest &) { BreakSaves(); },
+       [](MeanwhileTest &t) {
+         PopupCallEnded("7:", t.session_);
+         TickUntilTold();
+       },
        {saveFailed, [](MeanwhileTest &t) { t.Open(kNewman); }}, {"Jane: Disconnected"}, {},
        "Newman open"},
       {"the save fails again while its box is up: one box, both calls logged",
@@ -174,7 +196,11 @@ TEST_F(MeanwhileTest, NothingAfterABoxTrustsTheSlotItReadBefore) {
          BreakSaves();
          ASSERT_EQ(t.Open(kKim), 1);
        },
-       [](MeanwhileTest &) { Expire(0); }, {saveFailed, [](MeanwhileTest &) { Expire(1); }},
+       [](MeanwhileTest &) {
+         Expire(0);
+         TickUntilTold();
+       },
+       {saveFailed, [](MeanwhileTest &) { Expire(1); }},
        {"Jane: Missed Call", "Kim: Missed Call"}, {}, "free"},
   };
   for (const Case &c : cases) {
@@ -184,6 +210,7 @@ TEST_F(MeanwhileTest, NothingAfterABoxTrustsTheSlotItReadBefore) {
     c.before(*this);
     Sent();
     g_depth = Depth{};
+    g_told = false;
     g_depth.meanwhile = &c.meanwhile;
     g_depth.test = this;
     PlatSetMessageBoxHook(&BoxWithLoop);

@@ -2,8 +2,8 @@
 # What a real PC does that Wine by itself does not, played end to end under
 # Wine: the shell loses the tray icon and announces a new taskbar, the
 # computer sleeps and wakes (the power messages around a freeze of the
-# client's process), and a call is missed while the user types in another
-# program. One display, one prefix, one simulator and one client run.
+# client's process), a call is missed while the user types in another
+# program, and CALLER.LOG is held for a moment while a call is logged. One display, one prefix, one simulator and one client run.
 #
 #   desktop_e2e.sh BUILD_DIR
 #
@@ -96,6 +96,28 @@ drive_ok type "still mine"
 drive_ok waittext "AOL Frame25" "Notes" 100 "still mine" 5000
 shot missed-while-typing
 kill "$E2E_PID_user" 2>/dev/null
+
+# --- 4. CALLER.LOG held for a moment while a call is logged: no box, saved --
+sim "call 53 \"Held Moment\" 2045550053"
+drive_ok waitvisible PopupClass "*Calling" 10000
+PX=$(field 2) PY=$(field 3)
+e2e_start lock nuvlock.exe CALLER.LOG --ms 700
+e2e_wait_file "$E2E_WORK/lock.out" 'locked|cannot' 60 || e2e_fail "nuvlock did not start"
+grep -q locked "$E2E_WORK/lock.out" || e2e_fail "nuvlock: $(cat "$E2E_WORK/lock.out")"
+drive_ok click $((PX + 227)) $((PY + 159))   # Ignore, while the log is held
+drive_ok waitgone PopupClass "*Calling" 10000
+sim_wait_count 'c PIGNORE .*"53' 1 10
+e2e_wait_exit lock 30 || e2e_fail "nuvlock did not let go"
+grep -q released "$E2E_WORK/lock.out" || e2e_fail "nuvlock: $(cat "$E2E_WORK/lock.out")"
+deadline=$((SECONDS + 10))
+until grep -aq "Held Moment" CALLER.LOG; do
+  [ $SECONDS -ge $deadline ] && e2e_fail "the call never reached CALLER.LOG"
+  sleep 0.2
+done
+# Longer than the ticks that try again: no box about the brief hold.
+drive_ok sleep 3000
+drive list "#32770" "NUV: Error"
+[ "$(field 1)" = 0 ] || e2e_fail "a box about a log held for a moment"
 
 drive_ok post "${MAIN[@]}" WM_CLOSE
 e2e_wait_exit client 30 || e2e_fail "the client did not end"

@@ -152,7 +152,7 @@ void Do_WM_DESTROY() {
   StopProtocol();
   RemoveTrayIcon();
   hMainScreen = nullptr;
-  VcSaveList();
+  VcSaveListFinal();
   DestroyBitmaps();
   UnloadSounds();
   PostQuitMessage(0);

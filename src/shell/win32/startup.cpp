@@ -117,7 +117,7 @@ void EndNuvSession() {
   if (ended) return;
   ended = true;
   StopProtocol();
-  VcSaveList();
+  VcSaveListFinal();
 }
 
 void EmergencyShutdown(const char *caption, const char *text, const char *target) {
