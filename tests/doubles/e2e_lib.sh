@@ -295,6 +295,32 @@ drive_ok() {
   drive "$@" || e2e_fail "nuvdrive: '$*' answered '$E2E_REPLY'"
 }
 
+# e2e_tray_icon: the centre of the client's tray icon in E2E_TRAY_X,
+# E2E_TRAY_Y (Wine's tray: one icon, at its left); fails without a tray.
+e2e_tray_icon() {
+  drive_ok list "*" "Wine System Tray"
+  local w tray
+  read -r -a w <<<"$E2E_REPLY"
+  [ "${w[1]}" -ge 1 ] || e2e_fail "no tray: $E2E_REPLY"
+  tray=$(awk 'BEGIN { RS = " [|] " } NR == 2 { print; exit }' <<<"$E2E_REPLY")
+  read -r -a w <<<"$tray"
+  E2E_TRAY_X=$((w[1] + 13)) E2E_TRAY_Y=$((w[4] - 13))
+}
+
+# e2e_user_typing NAME CAPTION: the user's own program (aolfake.exe with an
+# edit field, at 40,40) started as NAME, with the keyboard in its edit field.
+e2e_user_typing() {
+  local attempt
+  e2e_start "$1" aolfake.exe --caption "$2" --edit --at 40 40 --log "$1.log"
+  drive_ok waitvisible "AOL Frame25" "$2" $((E2E_START_WAIT * 1000))
+  for attempt in 1 2 3; do
+    drive_ok activate "AOL Frame25" "$2"
+    drive_ok clickid "AOL Frame25" "$2" 100
+    drive waitfocus "AOL Frame25" "$2" 100 3000 && return 0
+  done
+  e2e_fail "the user's program never got the keyboard"
+}
+
 # e2e_capture FILE.png [X Y W H]: the screen or an area as a PNG.
 e2e_capture() {
   local png=$1 bmp=${1%.png}.bmp

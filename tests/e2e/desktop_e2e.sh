@@ -36,12 +36,11 @@ minimise() {
   drive_ok waithidden "${MAIN[@]}" 5000
   drive_ok waithidden "${OWNER[@]}" 5000
 }
-# A click on the tray icon (Wine's tray: one icon, at its left) shows the
-# main window.
+# A click on the tray icon shows the main window.
 tray_click() {
   drive_ok waitvisible "${TRAY[@]}" 10000
-  local tl=$(field 2) tb=$(field 5)
-  drive_ok click $((tl + 13)) $((tb - 13))
+  e2e_tray_icon
+  drive_ok click "$E2E_TRAY_X" "$E2E_TRAY_Y"
   drive_ok waitvisible "${MAIN[@]}" 10000
 }
 
@@ -76,14 +75,7 @@ sim_wait_count 'c PIGNORE .*"51' 1 10
 
 # --- 3. A call missed while the user types elsewhere: the keyboard stays ----
 minimise
-e2e_start user aolfake.exe --caption "Notes" --edit --at 40 40 --log user.log
-drive_ok waitvisible "AOL Frame25" "Notes" $((E2E_START_WAIT * 1000))
-for attempt in 1 2 3; do
-  drive_ok activate "AOL Frame25" "Notes"
-  drive_ok clickid "AOL Frame25" "Notes" 100
-  drive waitfocus "AOL Frame25" "Notes" 100 3000 && break
-done
-[[ $E2E_REPLY == ok* ]] || e2e_fail "the user's program never got the keyboard"
+e2e_user_typing user "Notes"
 sim "call 52 \"Missed Meanwhile\" 2045550052"
 drive_ok waitvisible PopupClass "*Calling" 10000
 drive_ok waitgone PopupClass "*Calling" 30000

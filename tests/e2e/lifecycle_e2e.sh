@@ -69,15 +69,6 @@ main_origin() {
   drive_ok waitvisible "${MAIN[@]}" 20000
   MX=$(field 2) MY=$(field 3)
 }
-# The tray icon's centre in TX, TY (Wine's tray: one icon, at its left).
-tray_icon() {
-  drive_ok list "*" "Wine System Tray"
-  [ "$(field 1)" -ge 1 ] || e2e_fail "no tray: $E2E_REPLY"
-  local tray tl tt tr tb
-  tray=$(awk 'BEGIN { RS = " [|] " } NR == 2 { print; exit }' <<<"$E2E_REPLY")
-  read -r _ tl tt tr tb _ <<<"$tray"
-  TX=$((tl + 13)) TY=$((tb - 13))
-}
 # menu_items: the open menu's items (not its separators), top to bottom, as
 # screen points "x y" in ITEMS, found on a capture of the menu: rows with
 # text are items, rows drawn across the whole width are separators.
@@ -122,8 +113,8 @@ open_menu() {
     main_origin
     drive_ok click $((MX + 100)) $((MY + 80)) right
   else
-    tray_icon
-    drive_ok click "$TX" "$TY" right
+    e2e_tray_icon
+    drive_ok click "$E2E_TRAY_X" "$E2E_TRAY_Y" right
   fi
   drive_ok waitvisible "#32768" "" 5000
   shot "menu-$1"
@@ -160,8 +151,8 @@ start_client MINIMIZE=1
 drive_ok waithidden "${MAIN[@]}" 10000
 drive_ok waithidden "${OWNER[@]}" 5000
 shot started-hidden
-tray_icon
-drive_ok click "$TX" "$TY"
+e2e_tray_icon
+drive_ok click "$E2E_TRAY_X" "$E2E_TRAY_Y"
 drive_ok waitvisible "${MAIN[@]}" 10000
 drive_ok waitvisible "${OWNER[@]}" 5000
 shot shown-from-tray
