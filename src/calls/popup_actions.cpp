@@ -77,6 +77,7 @@ int SendAndClose(int slot, char command, int b, unsigned textId) {
     return 0;
   }
   LogAction(slot, textId);
+  VcNoteDecision(Caller[slot]);
   CloseDecided(slot);
   return 1;
 }
@@ -93,6 +94,7 @@ int TransferSlot(int slot, const char *number) {
   char text[kActionTextSize];
   logFormatTransfer(text, number, sizeof text);
   AddCallerToList(slot, text);
+  VcNoteDecision(Caller[slot]);
   return 1;
 }
 
@@ -136,6 +138,7 @@ int Answer(int slot) {
     return 0;
   }
   LogAction(slot, kIdsAnswered);
+  VcNoteDecision(Caller[slot]);
   CloseDecided(slot);
   // The line is dropped only once the server confirms the PACCEPT.
   if (hangUp) NuvEventHangupOnSuccess(&nuvLogin, CMD_PACCEPT);

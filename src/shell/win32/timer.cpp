@@ -59,7 +59,10 @@ void TickWatchDogValue(int value) {
 
 void TickLoginChange() { NuvEventLoginChange(&nuvLogin); }
 
-void TickProtocol() { NuvProtoTimerTick(&nuvLogin); }
+void TickProtocol() {
+  NuvProtoTimerTick(&nuvLogin);
+  NuvEventReportDecisions(&nuvLogin);
+}
 
 constexpr MainTickHooks kMainTickHooks = {
     TickChangeNotifyIcon, TickSplashValue, TickCloseSplash,   TickSlotOpen,
