@@ -98,33 +98,76 @@ bool NuvProtoIsDecision(int command) {
 
 namespace {
 
-// Room for one more given-up decision: a free entry, else the oldest one
-// already reported (its late answer is least likely to come), else the
-// oldest of all.
-NuvProtoGivenUp *GivenUpEntry(NuvProtoLogin *login) {
-  NuvProtoGivenUp *oldestReported = nullptr, *oldest = nullptr;
+bool Unanswered(const NuvProtoGivenUp &g) {
+  return g.state == kGivenUpToReport || g.state == kGivenUpAwaitingAnswer ||
+         g.state == kAckedAwaitingAnswer;
+}
+
+// Room for one more record: a free entry, else the oldest one that is not
+// due to be reported (its answer is least likely to come), else the oldest.
+NuvProtoGivenUp *DecisionRecord(NuvProtoLogin *login) {
+  NuvProtoGivenUp *oldestQuiet = nullptr, *oldest = nullptr;
   for (NuvProtoGivenUp &g : login->givenUp) {
     if (g.state == kGivenUpFree) return &g;
     if (!oldest || g.order < oldest->order) oldest = &g;
-    if (g.state == kGivenUpAwaitingAnswer && (!oldestReported || g.order < oldestReported->order))
-      oldestReported = &g;
+    const bool quiet = g.state == kGivenUpAwaitingAnswer || g.state == kAckedAwaitingAnswer;
+    if (quiet && (!oldestQuiet || g.order < oldestQuiet->order)) oldestQuiet = &g;
   }
-  return oldestReported ? oldestReported : oldest;
+  return oldestQuiet ? oldestQuiet : oldest;
+}
+
+void TraceCall(const char *text, int callId) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%s%d\r\n", text, callId);
+  Debug_MessageListString(line);
+}
+
+void Remember(NuvProtoLogin *login, const NuvProtoPending &p, int state) {
+  NuvProtoGivenUp *g = DecisionRecord(login);
+  g->state = state;
+  g->sessionId = p.sessionId;
+  g->callId = p.callId;
+  g->command = static_cast<char>(p.packet[kPacketCommandOffset]);
+  g->secondsLeft = kNuvLateAnswerSeconds;
+  g->order = login->givenUpOrder++;
 }
 
 // A kept packet leaves its slot without a VALID.
 void GiveUp(NuvProtoLogin *login, NuvProtoPending &p) {
   if (p.free) return;
   p.free = 1;
-  const char command = static_cast<char>(p.packet[kPacketCommandOffset]);
-  if (!NuvProtoIsDecision(command) || p.answered) return;
-  NuvProtoGivenUp *g = GivenUpEntry(login);
-  g->state = kGivenUpToReport;
-  g->sessionId = p.sessionId;
-  g->callId = p.callId;
-  g->command = command;
-  g->secondsLeft = kNuvLateAnswerSeconds;
-  g->order = login->givenUpOrder++;
+  if (!NuvProtoIsDecision(p.packet[kPacketCommandOffset]) || p.answered) return;
+  Remember(login, p, kGivenUpToReport);
+  TraceCall("Decision given up without VALID or answer, call ", p.callId);
+}
+
+// An answer tied to a decision record.
+void Answered(NuvProtoGivenUp *g) {
+  // Given up and not reported yet: nobody is told otherwise.
+  g->state = g->state == kGivenUpAwaitingAnswer ? kGivenUpConfirmedToReport : kGivenUpFree;
+}
+
+// The decisions of a session that have no answer yet (in flight,
+// acknowledged or given up): their number; with answer set, each is taken as
+// answered (and traced with text).
+int Candidates(NuvProtoLogin *login, unsigned sessionId, const char *text, int answer) {
+  int n = 0;
+  for (NuvProtoPending &p : login->pending)
+    if (!p.free && p.sessionId == sessionId && !p.answered &&
+        NuvProtoIsDecision(p.packet[kPacketCommandOffset])) {
+      ++n;
+      if (!answer) continue;
+      TraceCall(text, p.callId);
+      p.answered = 1;
+    }
+  for (NuvProtoGivenUp &g : login->givenUp)
+    if (g.sessionId == sessionId && Unanswered(g)) {
+      ++n;
+      if (!answer) continue;
+      TraceCall(text, g.callId);
+      Answered(&g);
+    }
+  return n;
 }
 
 }  // namespace
@@ -134,7 +177,13 @@ void FreeSlot(NuvProtoLogin *login, int slot) {
 }
 
 void ConfirmSlot(NuvProtoLogin *login, int slot) {
-  if (slot >= 0 && slot < kNuvPendingSlots) login->pending[slot].free = 1;
+  if (slot < 0 || slot >= kNuvPendingSlots || login->pending[slot].free) return;
+  NuvProtoPending &p = login->pending[slot];
+  p.free = 1;
+  // Acknowledged; its answer is still to come and must not be taken for
+  // another decision's.
+  if (NuvProtoIsDecision(p.packet[kPacketCommandOffset]) && !p.answered)
+    Remember(login, p, kAckedAwaitingAnswer);
 }
 
 void FreeSessionSlots(NuvProtoLogin *login, unsigned sessionId) {
@@ -146,12 +195,10 @@ void FreeAllSlots(NuvProtoLogin *login) {
   for (auto &p : login->pending) GiveUp(login, p);
 }
 
-int NuvProtoUnansweredGivenUp(const NuvProtoLogin *login, unsigned sessionId) {
+int NuvProtoUnansweredDecisions(const NuvProtoLogin *login, unsigned sessionId) {
   int n = 0;
   for (const NuvProtoGivenUp &g : login->givenUp)
-    if (g.sessionId == sessionId &&
-        (g.state == kGivenUpToReport || g.state == kGivenUpAwaitingAnswer))
-      ++n;
+    if (g.sessionId == sessionId && Unanswered(g)) ++n;
   return n;
 }
 
@@ -169,37 +216,30 @@ int NuvProtoTakeAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uin
   seen.sessionId = session->id;
   std::memcpy(seen.sequence, sequence, kPacketSequenceSize);
 
-  // The answer carries nothing that names its request: it is tied only when
-  // one decision of the session is left that it can answer.
-  NuvProtoPending *inFlight = nullptr;
-  NuvProtoGivenUp *givenUp = nullptr;
-  int candidates = 0;
-  for (NuvProtoPending &p : login->pending)
-    if (!p.free && p.sessionId == session->id && !p.answered &&
-        NuvProtoIsDecision(p.packet[kPacketCommandOffset])) {
-      inFlight = &p;
-      ++candidates;
-    }
-  for (NuvProtoGivenUp &g : login->givenUp)
-    if (g.sessionId == session->id &&
-        (g.state == kGivenUpToReport || g.state == kGivenUpAwaitingAnswer)) {
-      givenUp = &g;
-      ++candidates;
-    }
-  if (candidates != 1) return 0;
-  if (inFlight) {
-    inFlight->answered = 1;
-  } else if (givenUp->state == kGivenUpToReport) {
-    givenUp->state = kGivenUpFree;  // answered before anyone was told otherwise
-  } else {
-    givenUp->state = kGivenUpConfirmedToReport;
+  // The answer carries nothing that names its request: it is tied when one
+  // decision of the session is left that it can answer (in flight,
+  // acknowledged or given up, without an answer so far), or when as many
+  // answers as such decisions have come.
+  const int candidates = Candidates(login, session->id, nullptr, 0);
+  if (candidates == 0) return 0;
+  if (candidates > 1 && ++session->untiedAnswers < candidates) {
+    Debug_MessageListString("Answer tied to no decision\r\n");
+    return 0;
   }
+  // One decision left, or as many answers as decisions: each has its answer.
+  Candidates(login, session->id, "Answer taken for the decision on call ", 1);
+  session->untiedAnswers = 0;
   return 0;
 }
 
 void NuvProtoAgeGivenUp(NuvProtoLogin *login) {
   for (NuvProtoGivenUp &g : login->givenUp)
-    if (g.state == kGivenUpAwaitingAnswer && --g.secondsLeft <= 0) g.state = kGivenUpFree;
+    if ((g.state == kGivenUpAwaitingAnswer || g.state == kAckedAwaitingAnswer) && --g.secondsLeft <= 0)
+      g.state = kGivenUpFree;
+  // Untied answers count only against decisions still waiting for theirs.
+  for (int i = 0; login->sessions && i < login->serverCount; ++i)
+    if (login->sessions[i].untiedAnswers > 0 && Candidates(login, login->sessions[i].id, nullptr, 0) == 0)
+      login->sessions[i].untiedAnswers = 0;
 }
 
 int NuvProtoNextDecisionReport(NuvProtoLogin *login, unsigned *sessionId, int *callId,
@@ -454,10 +494,20 @@ bool LateAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uint8_t *p
     if (a.used && a.sessionId == session->id &&
         std::memcmp(a.sequence, packet + kPacketSequenceOffset, kPacketSequenceSize) == 0)
       return true;
-  if (NuvProtoUnansweredGivenUp(login, session->id) == 0) return false;
+  if (NuvProtoUnansweredDecisions(login, session->id) == 0) return false;
   if (NuvPacketCommand(packet) == CMD_FAIL) return true;
   NuvLoginAnswer answer{};
   return NuvPacketParseLoginAnswer(payload, &answer) != NUV_OK;
+}
+
+// A SUCCESS that answers a LOGIN (this one or an earlier one, whose copies
+// the server resends until it has the VALID), not a decision: the copy of
+// the last LOGIN's answer, or a MAP server's answer to LOGIN.
+bool LoginAnswerCopy(const NuvProtoSession *session, const uint8_t *packet, std::string_view payload) {
+  if (std::memcmp(session->loginAnswerSequence, packet + kPacketSequenceOffset, kPacketSequenceSize) == 0)
+    return true;
+  NuvLoginAnswer answer{};
+  return NuvPacketParseLoginAnswer(payload, &answer) == NUV_OK && answer.mapServer;
 }
 
 int Relogin(NuvProtoLogin *login, NuvProtoSession *session) {
@@ -624,6 +674,10 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
     case CMD_RELOGIN:
       return Relogin(login, session);
     case CMD_SUCCESS: {
+      if (session->pendingCommand != CMD_LOGIN && LoginAnswerCopy(session, packet, payload)) {
+        Debug_MessageListString(kTraceRepeatedAnswer);
+        return NUV_OK_NOTHING;
+      }
       if (session->pendingCommand != CMD_LOGIN || LateAnswer(login, session, packet, payload)) {
         if (NuvProtoTakeAnswer(login, session, packet) != 0) {
           Debug_MessageListString(kTraceRepeatedAnswer);
@@ -637,6 +691,7 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
       }
       const bool first = MarkLoggedIn(login, session);
       session->pendingCommand = 0;
+      std::memcpy(session->loginAnswerSequence, packet + kPacketSequenceOffset, kPacketSequenceSize);
       if (NuvPacketIsVersion(packet, "6.0") || NuvPacketIsVersion(packet, "7.0")) {
         const int rc = ReadLoginAnswer(login, session, first, payload);
         if (rc != 0) return rc;
@@ -674,8 +729,8 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
     }
     case CMD_VALID:
       ConfirmSlot(login, FindPendingSlot(login, session->id,
-                                      reinterpret_cast<const char *>(packet + kPacketSequenceOffset),
-                                      kPacketSequenceSize));
+                                         reinterpret_cast<const char *>(packet + kPacketSequenceOffset),
+                                         kPacketSequenceSize));
       return NUV_OK_NOTHING;
     case CMD_CONFIGNEW: {
       const int rc = HandleConfigNew(login, session, packet, payload);

@@ -50,6 +50,14 @@ struct NuvProtoSession {
   int pendingArgument;    // its call identifier; -1 for LOGIN
   int kind;               // kNuvKind...
   UdpRemote remote;
+  // Answers that could not be tied to one decision. The server answers each
+  // decision it acts on once: when there are as many of them as decisions
+  // without an answer, every one of those decisions has its answer.
+  int untiedAnswers;
+  // The sequence bytes of the SUCCESS taken as the answer to the last LOGIN:
+  // its copies (the server resends it until it has the VALID) are not
+  // answers to decisions.
+  uint8_t loginAnswerSequence[kPacketSequenceSize];
 };
 
 struct NuvProtoPending {
@@ -69,7 +77,9 @@ struct NuvProtoPending {
 // application is told that the server may never have had it, and told again
 // when the server's answer still comes (from an earlier login of the
 // session). Kept in a small ring until reported and, once reported, for as
-// long as a late answer may come.
+// long as a late answer may come. Decisions acknowledged by VALID are kept
+// the same way until their answer comes, so that it is not taken for
+// another decision's.
 constexpr int kNuvGivenUpMemory = 32;
 constexpr int kNuvLateAnswerSeconds = 60;
 enum NuvGivenUpState : int {
@@ -77,6 +87,7 @@ enum NuvGivenUpState : int {
   kGivenUpToReport,         // to be reported as not confirmed
   kGivenUpAwaitingAnswer,   // reported; a late answer would confirm it
   kGivenUpConfirmedToReport,  // reported, then answered: to be reported as confirmed
+  kAckedAwaitingAnswer,     // acknowledged by VALID; its answer has not come yet
 };
 struct NuvProtoGivenUp {
   int state;
@@ -228,12 +239,14 @@ void ConfirmSlot(NuvProtoLogin *login, int slot);
 // Whether a letter is one of the user's decisions.
 bool NuvProtoIsDecision(int command);
 // A SUCCESS or FAIL from session that is not the answer to its LOGIN: ties it
-// to the decision it answers when that can be told (the only one of the
-// session without an answer, in flight or given up). Returns 1 when the
-// packet is a copy of an answer already taken (to be dropped), else 0.
+// to the decision it answers when that can be told: the only one of the
+// session without an answer (in flight, acknowledged or given up), or all of
+// them once as many untied answers have come. Returns 1 when the packet is a
+// copy of an answer already taken (to be dropped), else 0.
 int NuvProtoTakeAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uint8_t *packet);
-// Decisions of session given up and still without an answer.
-int NuvProtoUnansweredGivenUp(const NuvProtoLogin *login, unsigned sessionId);
+// Decisions of session no longer in flight (acknowledged or given up) whose
+// answer has not come.
+int NuvProtoUnansweredDecisions(const NuvProtoLogin *login, unsigned sessionId);
 // One second of the given-up decisions' wait for a late answer.
 void NuvProtoAgeGivenUp(NuvProtoLogin *login);
 // The oldest report due: 1 with *sessionId, *callId and *confirmed (0: not

@@ -81,6 +81,7 @@ TEST_F(Decisions, OnlyDecisionsGivenUpWithoutVALIDOrAnswerAreReported) {
       {"one acknowledged, the next not", 2, 1, false, "unconfirmed 72"},
       {"answered although its VALID was lost", 1, 0, true, ""},
       {"the answer of one of two in flight names neither", 2, 0, true, "unconfirmed 71 unconfirmed 72"},
+      {"an answer while the acknowledged one's is due names neither", 2, 1, true, "unconfirmed 72"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
