@@ -40,16 +40,16 @@ windowed client runs on a private Xvfb display and Wine prefix
 
 import argparse
 import os
-import queue
-import random
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from nuvchild import Program, SetupError, descendants, vm_rss_kb  # noqa: E402
+import nuvchild  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WINE_RUN = os.path.join(ROOT, 'scripts', 'wine-run.sh')
@@ -57,112 +57,11 @@ USERID = '(204) 555-3636'
 PASSWORD = 'secret1'
 
 
-class SetupError(Exception):
-    pass
-
-
 # --------------------------------------------------------------------------
-# Programs with their output read line by line.
-
-class Program:
-    """A child process whose standard output is collected as (time, line)."""
-
-    def __init__(self, name, argv, cwd, stdin=True, env=None):
-        self.name = name
-        self.lines = []
-        self.queue = queue.Queue()
-        self.proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=open(os.path.join(cwd, name + '.err'), 'wb'),
-                                     env=env, start_new_session=True)
-        self.log = open(os.path.join(cwd, name + '.out'), 'w', encoding='latin-1')
-        self.thread = threading.Thread(target=self._read, daemon=True)
-        self.thread.start()
-
-    def _read(self):
-        for raw in self.proc.stdout:
-            line = raw.decode('latin-1').rstrip('\r\n')
-            item = (time.monotonic(), line)
-            self.lines.append(item)
-            self.queue.put(item)
-            self.log.write(line + '\n')
-        self.log.flush()
-        self.queue.put(None)
-
-    def send(self, text):
-        try:
-            self.proc.stdin.write((text + '\n').encode())
-            self.proc.stdin.flush()
-        except (BrokenPipeError, OSError, ValueError):
-            pass
-
-    def running(self):
-        return self.proc.poll() is None
-
-    def wait_line(self, pattern, timeout, start=0):
-        """Index of the first line from `start` matching pattern, or -1."""
-        rx = re.compile(pattern)
-        deadline = time.monotonic() + timeout
-        i = start
-        while True:
-            while i < len(self.lines):
-                if rx.search(self.lines[i][1]):
-                    return i
-                i += 1
-            if time.monotonic() >= deadline or (not self.running() and i >= len(self.lines)):
-                return -1
-            time.sleep(0.02)
-
-    def stop(self, quit_line=None, timeout=20):
-        if quit_line is not None and self.running():
-            self.send(quit_line)
-        deadline = time.monotonic() + timeout
-        while self.running() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if self.running():
-            try:
-                os.killpg(self.proc.pid, signal.SIGTERM)
-            except OSError:
-                pass
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-        self.thread.join(5)
-        return self.proc.returncode
-
+# Programs with their output read line by line (scripts/nuvchild.py).
 
 def runner(path):
     return [WINE_RUN, path] if path.endswith('.exe') else [path]
-
-
-def vm_rss_kb(pid):
-    try:
-        with open(f'/proc/{pid}/status') as f:
-            for line in f:
-                if line.startswith('VmRSS:'):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
-
-
-def descendants(pid):
-    """The process and all its descendants (wine-run.sh starts the Wine process as a child)."""
-    children = {}
-    for p in filter(str.isdigit, os.listdir('/proc')):
-        try:
-            with open(f'/proc/{p}/stat') as f:
-                stat = f.read()
-            ppid = int(stat[stat.rindex(')') + 2:].split()[1])
-            children.setdefault(ppid, []).append(int(p))
-        except (OSError, ValueError):
-            pass
-    out, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        out.append(p)
-        todo.extend(children.get(p, []))
-    return out
 
 
 def client_rss_kb(program, exe_name):
@@ -217,26 +116,11 @@ def parse_record(line):
     return r
 
 
-class Sim:
-    def __init__(self, path, work, seed):
-        self.path = path
-        self.work = work
-        for _ in range(5):
-            self.port = random.randint(20000, 60000)
-            self.prog = Program('sim', runner(path) + ['--listen', f'127.0.0.1:{self.port}', '--seed', str(seed)],
-                                work)
-            i = self.prog.wait_line(r'MAP server on|cannot open', 120)
-            if i >= 0 and 'MAP server on' in self.prog.lines[i][1]:
-                return
-            self.prog.stop('quit', 5)
-        raise SetupError('nuvsim did not start')
+class Sim(nuvchild.Sim):
+    """One MAP server on a free loopback port, its faults seeded."""
 
-    def command(self, text, timeout=20):
-        """Sends a control line; returns its answer (the line after '> ')."""
-        start = len(self.prog.lines)
-        self.prog.send(text)
-        i = self.prog.wait_line(r'^> ', timeout, start)
-        return self.prog.lines[i][1][2:] if i >= 0 else None
+    def __init__(self, path, work, seed):
+        super().__init__(runner(path), work, extra=['--seed', str(seed)])
 
     def stats(self):
         answer = self.command('stats') or ''
