@@ -510,6 +510,21 @@ bool LoginAnswerCopy(const NuvProtoSession *session, const uint8_t *packet, std:
   return NuvPacketParseLoginAnswer(payload, &answer) == NUV_OK && answer.mapServer;
 }
 
+// An answer that is not the LOGIN's, tied to its decision where that can be
+// told: a copy of one already taken is dropped, and so is a late one while
+// the LOGIN still awaits its own; the answer to a decision is delivered.
+bool DropAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uint8_t *packet) {
+  if (NuvProtoTakeAnswer(login, session, packet) != 0) {
+    Debug_MessageListString(kTraceRepeatedAnswer);
+    return true;
+  }
+  if (session->pendingCommand == CMD_LOGIN) {
+    Debug_MessageListString(kTraceLateAnswer);
+    return true;
+  }
+  return false;
+}
+
 int Relogin(NuvProtoLogin *login, NuvProtoSession *session) {
   MarkLoggedOut(login, session, kNuvNotLoggedIn);
   const int rc = NuvProtoSendPacket(login, session, CMD_LOGIN, nullptr, 0, 0, 0);
@@ -679,14 +694,7 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
         return NUV_OK_NOTHING;
       }
       if (session->pendingCommand != CMD_LOGIN || LateAnswer(login, session, packet, payload)) {
-        if (NuvProtoTakeAnswer(login, session, packet) != 0) {
-          Debug_MessageListString(kTraceRepeatedAnswer);
-          return NUV_OK_NOTHING;
-        }
-        if (session->pendingCommand == CMD_LOGIN) {
-          Debug_MessageListString(kTraceLateAnswer);
-          return NUV_OK_NOTHING;
-        }
+        if (DropAnswer(login, session, packet)) return NUV_OK_NOTHING;
         break;
       }
       const bool first = MarkLoggedIn(login, session);
@@ -700,14 +708,7 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
     }
     case CMD_FAIL:
       if (session->pendingCommand != CMD_LOGIN || LateAnswer(login, session, packet, payload)) {
-        if (NuvProtoTakeAnswer(login, session, packet) != 0) {
-          Debug_MessageListString(kTraceRepeatedAnswer);
-          return NUV_OK_NOTHING;
-        }
-        if (session->pendingCommand == CMD_LOGIN) {
-          Debug_MessageListString(kTraceLateAnswer);
-          return NUV_OK_NOTHING;
-        }
+        if (DropAnswer(login, session, packet)) return NUV_OK_NOTHING;
         break;
       }
       session->pendingCommand = 0;
