@@ -110,6 +110,7 @@ if(NUV_WIN32 AND CMAKE_HOST_UNIX AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND TARGET nuvm
   add_test(NAME nuvmain_config_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/configwindow/config_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_lifecycle_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lifecycle_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_desktop_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME nuvmain_unconfirmed_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/unconfirmed_e2e.sh ${CMAKE_BINARY_DIR})
   # The dial-up line among a VPN, a link that names a program, folders named
   # in letters outside the ANSI code page.
   add_test(NAME nuvmain_dialup_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dialup/dialup_e2e.sh ${CMAKE_BINARY_DIR})
@@ -122,7 +123,8 @@ if(NUV_WIN32 AND CMAKE_HOST_UNIX AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND TARGET nuvm
     COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/longrun.py nuvmain --build ${CMAKE_BINARY_DIR}
             --calls 20 --sample-calls 10 --check)
   set_tests_properties(nuvmain_e2e nuvmain_popup_e2e nuvmain_logwindow_e2e nuvmain_message_e2e
-                       nuvmain_config_e2e nuvmain_lifecycle_e2e nuvmain_desktop_e2e nuvmain_longrun_short PROPERTIES TIMEOUT 600)
+                       nuvmain_config_e2e nuvmain_lifecycle_e2e nuvmain_desktop_e2e nuvmain_unconfirmed_e2e
+                       nuvmain_longrun_short PROPERTIES TIMEOUT 600)
   add_custom_target(nuv_e2e_programs ALL DEPENDS nuvmain nuv_doubles nuvsim)
 endif()
 

@@ -42,6 +42,16 @@ enum ListState { kListNotLoaded, kListLoaded, kListUnread };
 ListState g_state = kListNotLoaded;
 bool g_toldUnread = false;  // the user hears once that the log is held
 
+// What an entry holding a decision was: the call it decided and its texts
+// as logged. Kept beside each record and moved with it, never stored.
+struct DecisionTag {
+  int used;
+  unsigned sessionId;
+  std::int32_t callId;
+  CallerRecord logged;  // the record as logged, its action without a mark
+};
+DecisionTag Tags[kCallerListMax];
+
 int BoundedLength(const char *s, int max) {
   int n = 0;
   while (n < max && s[n] != '\0') ++n;
@@ -65,6 +75,8 @@ void TerminateField(char (&field)[N]) {
 }
 
 void MakeEmptySlot(CallerRecord &r) {
+  const std::ptrdiff_t index = &r - CallerLog;
+  if (index >= 0 && index < kCallerListMax) Tags[index].used = 0;
   std::memset(&r, 0, sizeof r);
   PlatLoadString(kNoCallersText, r.name, sizeof r.name);
 }
@@ -73,6 +85,14 @@ void MoveDown(int from, int end) {  // records from..end-1 go one place lower
   if (from < 1 || from >= end) return;
   std::memmove(&CallerLog[from - 1], &CallerLog[from],
                static_cast<std::size_t>(end - from) * sizeof(CallerRecord));
+  std::memmove(&Tags[from - 1], &Tags[from], static_cast<std::size_t>(end - from) * sizeof(DecisionTag));
+  Tags[end - 1].used = 0;  // the place left behind holds no entry
+}
+
+bool SameTexts(const CallerRecord &a, const CallerRecord &b) {
+  return std::strncmp(a.name, b.name, sizeof a.name) == 0 &&
+         std::strncmp(a.number, b.number, sizeof a.number) == 0 &&
+         std::strncmp(a.time, b.time, sizeof a.time) == 0;
 }
 
 void PutInt32(unsigned char *p, std::int32_t v) {
@@ -134,6 +154,7 @@ HeldSave g_save = {WriteList, TellSaveFailed, 0};
 
 void CallerListReset() {
   std::memset(CallerLog, 0, sizeof CallerLog);
+  std::memset(Tags, 0, sizeof Tags);
   CallListEnd = 0;
   CallListInView = 0;
   g_state = kListNotLoaded;
@@ -155,6 +176,7 @@ void LogCall(const ActiveCall &call, const char *action) {
   }
   const int index = CallListEnd;
   CallerRecord &r = CallerLog[index];
+  Tags[index].used = 0;
   SetField(r.name, call.name, kActiveCallTextSize);
   SetField(r.number, call.number, kActiveCallTextSize);
   char raw[kActiveCallTextSize + 1];
@@ -375,6 +397,7 @@ int VcTakeListImage(const unsigned char *file, int size) {
   const std::int32_t inView = GetInt32(file + 5);
   if (!StoredStateValid(end, inView)) return 0;
   std::memcpy(CallerLog, file + kHeaderSize, sizeof CallerLog);
+  std::memset(Tags, 0, sizeof Tags);
   // A damaged record must not make a later copy read past its field.
   for (CallerRecord &r : CallerLog) {
     TerminateField(r.name);
@@ -384,6 +407,55 @@ int VcTakeListImage(const unsigned char *file, int size) {
   }
   CallListEnd = end;
   CallListInView = inView;
+  return 1;
+}
+
+void VcNoteDecision(const ActiveCall &call) {
+  CallerRecord texts{};
+  SetField(texts.name, call.name, kActiveCallTextSize);
+  SetField(texts.number, call.number, kActiveCallTextSize);
+  for (int i = CallListEnd - 1; i >= 0 && i < kCallerListMax; --i) {
+    const CallerRecord &r = CallerLog[i];
+    if (std::strncmp(r.name, texts.name, sizeof r.name) != 0 ||
+        std::strncmp(r.number, texts.number, sizeof r.number) != 0)
+      continue;
+    if (Tags[i].used) return;  // the newest entry of this caller is another decision's
+    Tags[i].used = 1;
+    Tags[i].sessionId = static_cast<unsigned>(call.sessionId);
+    Tags[i].callId = call.callId;
+    Tags[i].logged = r;
+    return;
+  }
+}
+
+int VcMarkDecision(unsigned sessionId, int callId, int confirmed) {
+  int index = -1;
+  for (int i = CallListEnd - 1; i >= 0 && i < kCallerListMax && index < 0; --i)
+    if (Tags[i].used && Tags[i].sessionId == sessionId && Tags[i].callId == callId) index = i;
+  if (index < 0) return 0;
+  CallerRecord &r = CallerLog[index];
+  const CallerRecord &logged = Tags[index].logged;
+  // The tag moves with its record; should the two ever part, the texts
+  // differ and no entry is touched.
+  if (!SameTexts(r, logged)) {
+    Tags[index].used = 0;
+    return 0;
+  }
+  // Made in full, then cut to the field.
+  char action[sizeof r.action + 32];
+  if (confirmed) {
+    std::snprintf(action, sizeof action, "%.*s", static_cast<int>(sizeof logged.action - 1),
+                  logged.action);
+  } else {
+    std::snprintf(action, sizeof action, "%.*s%s", static_cast<int>(sizeof logged.action - 1),
+                  logged.action, kNotConfirmedSuffix);
+  }
+  action[sizeof r.action - 1] = '\0';
+  if (std::strncmp(action, r.action, sizeof r.action) == 0) return 0;
+  SetField(r.action, action, static_cast<int>(sizeof action));
+  if (index == CallListInView) VcList(index);
+  VcSaveList();
+  NotifyLogWindow(CallListEnd, 0);
   return 1;
 }
 

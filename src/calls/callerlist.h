@@ -84,6 +84,22 @@ int SaveCallerFile(PlatWindow owner);
 // Back to the state at program load (tests): empty list, not loaded.
 void CallerListReset();
 
+// --- Decisions the server may not have had ---
+// The text added to the action of an entry whose decision the server never
+// confirmed.
+constexpr const char *kNotConfirmedSuffix = " (not confirmed)";
+// Remembers that the newest entry of call (logged just now, so the newest
+// one with its name and number) holds the user's decision on call's
+// session and call identifier. The entry keeps this wherever it moves in the
+// list, until it is deleted or overwritten; a load or a clear forgets all.
+void VcNoteDecision(const ActiveCall &call);
+// The decision on callId of sessionId was given up unconfirmed (confirmed
+// 0): its entry's action gets kNotConfirmedSuffix (cut to the field); or it
+// was confirmed later (confirmed 1): the action is restored. The list is
+// saved and the entry redrawn when in view. Returns 1 when an entry changed;
+// 0 when no entry noted for that decision is left (nothing changes then).
+int VcMarkDecision(unsigned sessionId, int callId, int confirmed);
+
 // --- What the list calls in the windows (defined by the program: the main
 // window in the client, recorders in the tests). ---
 // Draws one entry into the main window's caller display.

@@ -68,7 +68,11 @@ bool SessionLost(int slot) {
 // After a decision the call is finished: its identifiers cleared, so that a
 // later call-ended notification for it matches nothing, and its pop-up
 // closed, before the log entry is written.
-void FinishDecided(int slot, unsigned textId) { FinishCall(slot, 0, ActionText(textId).text); }
+// The entry remembers the call it decided, in case the server never
+// confirms the decision.
+void FinishDecided(int slot, unsigned textId) {
+  VcNoteDecision(FinishCall(slot, 0, ActionText(textId).text));
+}
 
 // A command without text for slot's call: logged and closed when sent.
 int SendAndClose(int slot, char command, int b, unsigned textId) {
@@ -100,6 +104,7 @@ int TransferSlot(int slot, const char *number, bool closeWindow) {
     ActiveButton = 0;
   }
   LogCall(call, text);
+  VcNoteDecision(call);
   return 1;
 }
 
@@ -176,11 +181,12 @@ int PressTransfer(int slot) {
 
 }  // namespace
 
-void FinishCall(int slot, std::int32_t finishedId, const char *action) {
-  if (!ValidSlot(slot)) return;
+ActiveCall FinishCall(int slot, std::int32_t finishedId, const char *action) {
+  if (!ValidSlot(slot)) return ActiveCall{};
   const ActiveCall call = TakeOutCall(slot, finishedId);
   ClosePopupWindow(slot);
   LogCall(call, action);
+  return call;
 }
 
 int PopupDecide(int slot, int code) {

@@ -81,8 +81,8 @@ int CallBox(int slot, PlatWindow owner, unsigned captionId, unsigned textId, uns
 ActiveCall TakeOutCall(int slot, std::int32_t finishedId);
 // Finishes slot's call: takes it out, sends its pop-up the close request,
 // then logs the copy with the action text (the log's save may show a box;
-// nothing after it reads the slot).
-void FinishCall(int slot, std::int32_t finishedId, const char *action);
+// nothing after it reads the slot). Returns the copy.
+ActiveCall FinishCall(int slot, std::int32_t finishedId, const char *action);
 
 // Takes a call into the first free slot (Caller, TimerCountDown 20, PhoneTime
 // 1, green blinking off) and returns the slot; -1 (nothing changed, nothing

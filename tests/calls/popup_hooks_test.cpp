@@ -1,6 +1,7 @@
 // What the pop-ups' decisions call in the windows, recorded; and the event
-// bridge's up-calls, which the decisions' use of the bridge links in but no
-// test here reaches.
+// bridge's up-calls, which the decisions' use of the bridge links in. Of
+// these only a decision's confirmation is reached here: it goes to the
+// caller list as in the client.
 
 #include <string>
 
@@ -32,3 +33,6 @@ void *GetMainInstance() { return nullptr; }
 PlatWindow GetMainWindowHandle() { return nullptr; }
 void HangUpNetwork() { PopupWindows().calls.push_back("hangup"); }
 void HandleMisconfiguredAccount() {}
+void DecisionConfirmation(unsigned sessionId, int callId, int confirmed) {
+  VcMarkDecision(sessionId, callId, confirmed);
+}

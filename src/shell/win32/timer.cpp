@@ -60,7 +60,10 @@ void TickCheckNetwork() {
 
 void TickLoginChange() { NuvEventLoginChange(&nuvLogin); }
 
-void TickProtocol() { NuvProtoTimerTick(&nuvLogin); }
+void TickProtocol() {
+  NuvProtoTimerTick(&nuvLogin);
+  NuvEventReportDecisions(&nuvLogin);
+}
 
 constexpr MainTickHooks kMainTickHooks = {
     TickChangeNotifyIcon, TickSplashValue, TickCloseSplash,   TickSlotOpen,
