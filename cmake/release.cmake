@@ -58,10 +58,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(package DEPENDS ${NUV_PACKAGE_ZIP})
 
-# The 64-bit package started under Wine from its unpacked folder against the
-# server simulator (32-bit programs do not run on the build machines). The
-# ZIP is packed first by a test of its own, so ctest alone suffices.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_HOST_UNIX AND TARGET nuvsim AND TARGET nuv_doubles)
+# The package started under Wine from its unpacked folder against the server
+# simulator: in the win32 build the ZIP subscribers get. The ZIP is packed
+# first by a test of its own, so ctest alone suffices.
+if(CMAKE_HOST_UNIX AND TARGET nuvsim AND TARGET nuv_doubles)
   add_test(NAME nuv_release_package COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target package)
   set_tests_properties(nuv_release_package PROPERTIES FIXTURES_SETUP nuv_release_zip TIMEOUT 600)
   add_test(NAME nuv_release_e2e
