@@ -10,7 +10,7 @@
 #   idle    CPU time of all Wine processes of the run (the simulator left
 #           out) over SECONDS with the client logged in and idle, against a
 #           minimal windowed program with a one-second timer
-#   size    the stripped 32-bit nuvmain.exe
+#   size    the size report of the 32-bit release (scripts/bench-size.sh)
 #
 # Build folders: build/win64 and build/win32 (or NUV_WIN_BUILD_DIR and
 # NUV_WIN32_BUILD_DIR).
@@ -25,7 +25,6 @@ for pair in "win64:$WINBUILD" "win32:$WIN32BUILD"; do
   [ -f "$dir/CMakeCache.txt" ] || (cd "$ROOT" && cmake --preset "$preset" -B "$dir" >/dev/null)
 done
 cmake --build "$WINBUILD" -j2 --target nuvmain nuv_doubles nuvsim nuv_idle_ref >/dev/null || exit 1
-cmake --build "$WIN32BUILD" -j2 --target nuvmain >/dev/null || exit 1
 
 . "$ROOT/tests/doubles/e2e_lib.sh"
 e2e_begin "$WINBUILD"
@@ -90,11 +89,6 @@ drive_ok waitvisible NuvIdleRef "*" 30000
 drive_ok sleep 3000
 ref_ms=$(measure)
 
-# --- size ----------------------------------------------------------------
-stripped=$(mktemp)
-i686-w64-mingw32-strip -o "$stripped" "$WIN32BUILD/nuvmain.exe"
-size=$(stat -c %s "$stripped")
-rm -f "$stripped"
 
 echo
 echo "start to LOGIN (ms, 5 starts): $sorted; median $median (goal: under 1500)"
@@ -102,4 +96,5 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 echo "idle CPU over ${SECONDS_IDLE} s: reference $ref_ms ms;" \
   "client logged in, lamp blinking $blinking_ms ms (ratio $(ratio "$blinking_ms" "$ref_ms"))," \
   "lamp steady after a call $steady_ms ms (ratio $(ratio "$steady_ms" "$ref_ms")) (goal: at most 1.1)"
-echo "stripped 32-bit nuvmain.exe: $size bytes (goal: under 1048576)"
+echo
+"$ROOT/scripts/bench-size.sh" "$WIN32BUILD"
