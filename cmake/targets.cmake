@@ -124,4 +124,8 @@ endif()
 if(NUV_WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/bench/win32/idle_ref.cpp)
   add_executable(nuv_idle_ref WIN32 bench/win32/idle_ref.cpp)
   add_executable(nuv_cycle_ref WIN32 bench/win32/cycle_ref.cpp)
+  # The equal-work one carries the client's resources (the pop-up's picture).
+  add_executable(nuv_cycle_equal_ref WIN32 bench/win32/cycle_equal_ref.cpp ${NUV_MAIN_RC})
+  target_include_directories(nuv_cycle_equal_ref PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(nuv_cycle_equal_ref PRIVATE gdi32 user32)
 endif()
