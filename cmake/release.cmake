@@ -78,17 +78,14 @@ add_custom_command(
 include(${CMAKE_SOURCE_DIR}/installer/installer.cmake)
 add_custom_target(package DEPENDS ${NUV_PACKAGE_ZIP} ${NUV_SETUP_EXE})
 
-# The package is made first by a test of its own, so ctest alone suffices.
+# The package started under Wine from its unpacked folder against the server
+# simulator: in the win32 build the ZIP subscribers get. The ZIP and the
+# setup are made first by a test of their own, so ctest alone suffices.
 if(CMAKE_HOST_UNIX AND TARGET nuvsim AND TARGET nuv_doubles)
   add_test(NAME nuv_release_package COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target package)
   set_tests_properties(nuv_release_package PROPERTIES FIXTURES_SETUP nuv_release_zip TIMEOUT 600)
-  nuv_installer_tests()
-endif()
-
-# The 64-bit package started under Wine from its unpacked folder against the
-# server simulator (32-bit programs do not run on the build machines).
-if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_HOST_UNIX AND TARGET nuvsim AND TARGET nuv_doubles)
   add_test(NAME nuv_release_e2e
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/release_e2e.sh ${CMAKE_BINARY_DIR} ${NUV_PACKAGE_ZIP})
   set_tests_properties(nuv_release_e2e PROPERTIES FIXTURES_REQUIRED nuv_release_zip TIMEOUT 300)
+  nuv_installer_tests()
 endif()

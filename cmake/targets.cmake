@@ -99,10 +99,9 @@ if(TARGET nuv_dialup_tests AND TARGET nuv_doubles)
   set_tests_properties(nuv_dialup_tests PROPERTIES ENVIRONMENT "NUV_WINEDLLOVERRIDES=rasapi32=n,b")
 endif()
 
-# The windowed client end to end under Wine (64-bit only: 32-bit programs do
-# not run on the build machines).
-if(NUV_WIN32 AND CMAKE_HOST_UNIX AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND TARGET nuvmain
-   AND TARGET nuv_doubles AND TARGET nuvsim)
+# The windowed client end to end under Wine, in both bitnesses (the 32-bit
+# programs through qemu's user-mode emulator; scripts/install-deps.sh).
+if(NUV_WIN32 AND CMAKE_HOST_UNIX AND TARGET nuvmain AND TARGET nuv_doubles AND TARGET nuvsim)
   add_test(NAME nuvmain_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/client_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_popup_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/popup_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_logwindow_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/logwindow/logwindow_e2e.sh ${CMAKE_BINARY_DIR})
@@ -116,15 +115,17 @@ if(NUV_WIN32 AND CMAKE_HOST_UNIX AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND TARGET nuvm
   add_test(NAME nuvmain_dialup_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dialup/dialup_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_link_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/messagewindow/link_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_names_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/names_e2e.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(nuvmain_dialup_e2e nuvmain_link_e2e nuvmain_names_e2e PROPERTIES TIMEOUT 600)
-  # Twenty calls through the pop-ups: handles, windows and GDI objects of
-  # the client equal after the warm-up (scripts/longrun.py).
-  add_test(NAME nuvmain_longrun_short
-    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/longrun.py nuvmain --build ${CMAKE_BINARY_DIR}
-            --calls 20 --sample-calls 10 --check)
   set_tests_properties(nuvmain_e2e nuvmain_popup_e2e nuvmain_logwindow_e2e nuvmain_message_e2e
                        nuvmain_config_e2e nuvmain_lifecycle_e2e nuvmain_desktop_e2e nuvmain_unconfirmed_e2e
-                       nuvmain_longrun_short PROPERTIES TIMEOUT 600)
+                       nuvmain_dialup_e2e nuvmain_link_e2e nuvmain_names_e2e PROPERTIES TIMEOUT 600)
+  # Twenty calls through the pop-ups: handles, windows and GDI objects of
+  # the client equal after the warm-up (scripts/longrun.py).
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_test(NAME nuvmain_longrun_short
+      COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/longrun.py nuvmain --build ${CMAKE_BINARY_DIR}
+              --calls 20 --sample-calls 10 --check)
+    set_tests_properties(nuvmain_longrun_short PROPERTIES TIMEOUT 600)
+  endif()
   add_custom_target(nuv_e2e_programs ALL DEPENDS nuvmain nuv_doubles nuvsim)
 endif()
 
@@ -132,4 +133,8 @@ endif()
 if(NUV_WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/bench/win32/idle_ref.cpp)
   add_executable(nuv_idle_ref WIN32 bench/win32/idle_ref.cpp)
   add_executable(nuv_cycle_ref WIN32 bench/win32/cycle_ref.cpp)
+  # The equal-work one carries the client's resources (the pop-up's picture).
+  add_executable(nuv_cycle_equal_ref WIN32 bench/win32/cycle_equal_ref.cpp ${NUV_MAIN_RC})
+  target_include_directories(nuv_cycle_equal_ref PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(nuv_cycle_equal_ref PRIVATE gdi32 user32)
 endif()

@@ -15,14 +15,22 @@
 #                    open, over its whole life until it closes itself as a
 #                    missed call, LIVES times (default 3), against
 #                    nuv_cycle_ref.exe (a 20 ms timer drawing the two caller
-#                    texts in a window of the pop-up's size) over as long;
-#                    also with the ring off (SOUND=0), which tells the
-#                    cycle's share from the ring's, and the client's cost
-#                    without a pop-up
+#                    texts in a window of the pop-up's size) and against
+#                    nuv_cycle_equal_ref.exe (the equal-work yardstick: a
+#                    topmost window with the pop-up's outline and picture
+#                    that every 20 ms copies the same background and draws
+#                    the same two texts) over as long; also with the ring
+#                    off (SOUND=0), which tells the cycle's share from the
+#                    ring's, and the client's cost without a pop-up; each
+#                    with the pointer resting on the pop-up (on its
+#                    Acknowledge button, where the references sit too) and
+#                    parked in a corner
 #
 # NUV_BENCH_POPUP picks the pop-up: "full" (default, SERVICE 1, class
 # PopupClass) or "basic" (SERVICE 0, class BasicPopupClass).
 # Build folder: build/win64 (or NUV_WIN_BUILD_DIR).
+# NUV_BENCH_CLIENT names another nuvmain.exe to measure (another build of
+# the client against the same yardsticks).
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CALLS=${1:-50}
@@ -34,9 +42,10 @@ case ${NUV_BENCH_POPUP:-full} in
 esac
 
 [ -f "$WINBUILD/CMakeCache.txt" ] || (cd "$ROOT" && cmake --preset win64 -B "$WINBUILD" >/dev/null)
-cmake --build "$WINBUILD" -j2 --target nuvmain nuv_doubles nuvsim nuv_cycle_ref >/dev/null || exit 1
+cmake --build "$WINBUILD" -j2 --target nuvmain nuv_doubles nuvsim nuv_cycle_ref nuv_cycle_equal_ref >/dev/null || exit 1
 
 . "$ROOT/tests/doubles/e2e_lib.sh"
+CLIENT=$(realpath -m "${NUV_BENCH_CLIENT:-$WINBUILD/nuvmain.exe}")
 e2e_begin "$WINBUILD"
 
 e2e_sim --clock epoch
@@ -50,7 +59,7 @@ client_up() {
     "$SERVICE" "$2" "$E2E_SIM_PORT" >NUV.INI
   local before deadline=$((SECONDS + 60))
   before=$(sim_count ' h SUCCESS .*\(login\)')
-  e2e_start "$1" nuvmain.exe
+  e2e_start "$1" "$CLIENT"
   until [ "$(sim_count ' h SUCCESS .*\(login\)')" -gt "$before" ]; do
     [ $SECONDS -ge $deadline ] && e2e_fail "no login"
     sleep 0.05
@@ -101,6 +110,8 @@ for ((n = 1; n <= CALLS; n++)); do
   id=$((1000 + n))
   stamp_popup_after "$POPUP" sim "call $id \"Bench Caller\" 2045551212" || e2e_fail "no pop-up for call $id"
   shown=$(word 1) hwnd=$(word 2)
+  # The first pop-up's place: the pointer rests on its Acknowledge button.
+  [ -n "${REST:-}" ] || REST="$(($(word 3) + 164)) $(($(word 4) + 159))"
   wait_sent "$id" || e2e_fail "no PINCOMING for call $id in sim.out"
   if [ "$(word 7)" = already ]; then
     already=$((already + 1))
@@ -134,17 +145,35 @@ life() {
   LIFE="$(((b - a) * 1000 / hz)) $((t1 - t0))"
 }
 
-# popup_lives FIRST_ID: LIVES calls one after another, each left to be missed.
+# The pointer placed explicitly before each life: resting on the pop-up (or
+# the reference at the same place), or parked in the bottom-right corner.
+PARK="1023 767"
+# popup_lives FIRST_ID POSITION: LIVES calls one after another, each left to
+# be missed, with the pointer at POSITION ("x y").
 popup_lives() {
   local n
   LIVES_DONE=()
   for ((n = 1; n <= LIVES; n++)); do
+    drive_ok move $2
     life "$POPUP" sim "call $(($1 + n)) \"Bench Caller\" 2045551212"
     LIVES_DONE+=("$LIFE")
     # Back to idle before the next call.
     drive_ok sleep 2000
   done
 }
+# ref_lives PROGRAM CLASS POSITION: LIVES lives of a reference.
+ref_lives() {
+  local n
+  LIVES_DONE=()
+  for ((n = 1; n <= LIVES; n++)); do
+    drive_ok move $3
+    life "$2" e2e_start "ref$REFS" "$1" 20000
+    LIVES_DONE+=("$LIFE")
+    e2e_wait_exit "ref$REFS" 30 >/dev/null || e2e_fail "reference did not end"
+    REFS=$((REFS + 1))
+  done
+}
+REFS=1
 # The client's own cost without a pop-up, measured the same way (the driver
 # polling a window that stays).
 drive_ok rect NUV "NUV: Monitoring*"
@@ -153,21 +182,27 @@ a=$(cpu_ticks) t0=$(now_ms)
 drive waitgone "$main" 20000
 b=$(cpu_ticks) t1=$(now_ms)
 idle_lives=("$(((b - a) * 1000 / hz)) $((t1 - t0))")
-popup_lives 5000
-client_lives=("${LIVES_DONE[@]}")
+popup_lives 5000 "$REST"
+client_rest=("${LIVES_DONE[@]}")
+popup_lives 5100 "$PARK"
+client_park=("${LIVES_DONE[@]}")
 client_down client
 # The same without the ring, to tell the cycle's share from the sound's.
 client_up quiet 0
-popup_lives 6000
-quiet_lives=("${LIVES_DONE[@]}")
+popup_lives 6000 "$REST"
+quiet_rest=("${LIVES_DONE[@]}")
+popup_lives 6100 "$PARK"
+quiet_park=("${LIVES_DONE[@]}")
 client_down quiet
 
-ref_lives=()
-for ((n = 1; n <= LIVES; n++)); do
-  life NuvCycleRef e2e_start "ref$n" nuv_cycle_ref.exe 20000
-  ref_lives+=("$LIFE")
-  e2e_wait_exit "ref$n" 30 >/dev/null || e2e_fail "reference did not end"
-done
+ref_lives nuv_cycle_ref.exe NuvCycleRef "$REST"
+plain_rest=("${LIVES_DONE[@]}")
+ref_lives nuv_cycle_ref.exe NuvCycleRef "$PARK"
+plain_park=("${LIVES_DONE[@]}")
+ref_lives nuv_cycle_equal_ref.exe NuvCycleEqualRef "$REST"
+equal_rest=("${LIVES_DONE[@]}")
+ref_lives nuv_cycle_equal_ref.exe NuvCycleEqualRef "$PARK"
+equal_park=("${LIVES_DONE[@]}")
 
 # --- figures -------------------------------------------------------------
 stats() {
@@ -183,20 +218,27 @@ stats() {
 # rate LIFE...: CPU ms per second over all lives; and the single lives.
 rate() { printf '%s\n' "$@" | awk 'NF { c += $1; w += $2 } END { if (w > 0) printf "%.1f", c * 1000 / w; else print "n/a" }'; }
 each() { printf '%s\n' "$@" | awk 'NF { printf "%s%d ms in %.1f s", (NR > 1 ? ", " : ""), $1, $2 / 1000 }'; }
-client_rate=$(rate "${client_lives[@]}")
-quiet_rate=$(rate "${quiet_lives[@]}")
 idle_rate=$(rate "${idle_lives[@]}")
-ref_rate=$(rate "${ref_lives[@]}")
 
 echo
 echo "call to pop-up ($POPUP, ms, ${#latencies[@]} calls): $(stats "${latencies[@]}") (goal: 95th percentile under 50)"
 [ "$already" -gt 0 ] && echo "  $already calls left out: the pop-up was visible before the driver first looked"
 echo "  all: $(printf '%s\n' "${latencies[@]}" | sort -n | paste -sd' ')"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-echo "colour cycle CPU (ms per second, all Wine processes but the simulator): reference $ref_rate;" \
-  "one pop-up open $client_rate (ratio $(ratio "$client_rate" "$ref_rate")), the same with the ring off" \
-  "$quiet_rate (ratio $(ratio "$quiet_rate" "$ref_rate")) (goal: at most 1.1)"
+echo "colour cycle CPU (ms per second, all Wine processes but the simulator; goal: at most 1.2 x the equal-work reference):"
+for where in rest park; do
+  case $where in
+    rest) label="pointer resting on the pop-up ($REST)" ;;
+    park) label="pointer parked ($PARK)" ;;
+  esac
+  c="client_$where[@]" q="quiet_$where[@]" p="plain_$where[@]" e="equal_$where[@]"
+  client_rate=$(rate "${!c}") quiet_rate=$(rate "${!q}") plain_rate=$(rate "${!p}") equal_rate=$(rate "${!e}")
+  echo "  $label: equal-work reference $equal_rate, plain reference $plain_rate;" \
+    "one pop-up open $client_rate (x$(ratio "$client_rate" "$equal_rate") equal-work, x$(ratio "$client_rate" "$plain_rate") plain)," \
+    "ring off $quiet_rate (x$(ratio "$quiet_rate" "$equal_rate") equal-work, x$(ratio "$quiet_rate" "$plain_rate") plain)"
+  echo "    pop-up lives: $(each "${!c}")"
+  echo "    pop-up lives, ring off: $(each "${!q}")"
+  echo "    equal-work reference lives: $(each "${!e}")"
+  echo "    plain reference lives: $(each "${!p}")"
+done
 echo "  the client logged in without a pop-up: $idle_rate"
-echo "  pop-up lives: $(each "${client_lives[@]}")"
-echo "  pop-up lives, ring off: $(each "${quiet_lives[@]}")"
-echo "  reference lives: $(each "${ref_lives[@]}")"

@@ -9,11 +9,15 @@
 #           check, one second after start, is part of it)
 #   idle    CPU time of all Wine processes of the run (the simulator left
 #           out) over SECONDS with the client logged in and idle, against a
-#           minimal windowed program with a one-second timer
-#   size    the stripped 32-bit nuvmain.exe
+#           minimal windowed program with a one-second timer at the same
+#           place; each with the pointer resting on the window (the middle
+#           of the screen) and parked in a corner
+#   size    the size report of the 32-bit release (scripts/bench-size.sh)
 #
 # Build folders: build/win64 and build/win32 (or NUV_WIN_BUILD_DIR and
 # NUV_WIN32_BUILD_DIR).
+# NUV_BENCH_CLIENT names another nuvmain.exe to measure (another build of
+# the client against the same yardsticks).
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_IDLE=${1:-60}
@@ -25,9 +29,9 @@ for pair in "win64:$WINBUILD" "win32:$WIN32BUILD"; do
   [ -f "$dir/CMakeCache.txt" ] || (cd "$ROOT" && cmake --preset "$preset" -B "$dir" >/dev/null)
 done
 cmake --build "$WINBUILD" -j2 --target nuvmain nuv_doubles nuvsim nuv_idle_ref >/dev/null || exit 1
-cmake --build "$WIN32BUILD" -j2 --target nuvmain >/dev/null || exit 1
 
 . "$ROOT/tests/doubles/e2e_lib.sh"
+CLIENT=$(realpath -m "${NUV_BENCH_CLIENT:-$WINBUILD/nuvmain.exe}")
 e2e_begin "$WINBUILD"
 field() { local w; read -r -a w <<<"$E2E_REPLY"; echo "${w[$1]}"; }
 
@@ -47,7 +51,7 @@ starts=()
 for i in 1 2 3 4 5; do
   before=$(logins)
   t0=$(date +%s%N)
-  e2e_start "client$i" nuvmain.exe
+  e2e_start "client$i" "$CLIENT"
   until [ "$(logins)" -gt "$before" ]; do
     [ $(( ($(date +%s%N) - t0) / 1000000000 )) -ge 60 ] && e2e_fail "no LOGIN"
     sleep 0.005
@@ -71,35 +75,52 @@ measure() {
   b=$(cpu_ticks)
   echo $(( (b - a) * 1000 / hz ))
 }
+# The pointer placed explicitly, since where it rests changes what the window
+# system does: resting on the measured window (the middle of the screen,
+# where the main window and the reference both sit) or parked in the
+# bottom-right corner, away from every window.
+REST="512 384" PARK="1023 767"
+# measure_both NAME: NAME_rest and NAME_park, in ms.
+measure_both() {
+  drive_ok move $REST
+  drive_ok sleep 1000
+  printf -v "$1_rest" '%s' "$(measure)"
+  drive_ok move $PARK
+  drive_ok sleep 1000
+  printf -v "$1_park" '%s' "$(measure)"
+}
 
-e2e_start idleclient nuvmain.exe
+e2e_start idleclient "$CLIENT"
 e2e_wait_file sim.out "h SUCCESS .*\(login\)" 60 || e2e_fail "no login"
 drive_ok waitvisible NUV "NUV: Monitoring*" 20000
 drive_ok sleep 3000
 # Logged in, no call yet: the lamp blinks green.
-blinking_ms=$(measure)
+measure_both blinking
 # One call, then quiet: the lamp is steady green.
+drive_ok move $PARK
 sim 'call 1 "Bench Caller" 2045551212'
 e2e_wait_file sim.out " p VALID .*\"\"$" 10 || true
 drive_ok sleep 25000
-steady_ms=$(measure)
+measure_both steady
 close_client idleclient
 
 e2e_start reference nuv_idle_ref.exe
 drive_ok waitvisible NuvIdleRef "*" 30000
 drive_ok sleep 3000
-ref_ms=$(measure)
-
-# --- size ----------------------------------------------------------------
-stripped=$(mktemp)
-i686-w64-mingw32-strip -o "$stripped" "$WIN32BUILD/nuvmain.exe"
-size=$(stat -c %s "$stripped")
-rm -f "$stripped"
+measure_both ref
 
 echo
 echo "start to LOGIN (ms, 5 starts): $sorted; median $median (goal: under 1500)"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-echo "idle CPU over ${SECONDS_IDLE} s: reference $ref_ms ms;" \
-  "client logged in, lamp blinking $blinking_ms ms (ratio $(ratio "$blinking_ms" "$ref_ms"))," \
-  "lamp steady after a call $steady_ms ms (ratio $(ratio "$steady_ms" "$ref_ms")) (goal: at most 1.1)"
-echo "stripped 32-bit nuvmain.exe: $size bytes (goal: under 1048576)"
+for where in rest park; do
+  ref=ref_$where blinking=blinking_$where steady=steady_$where
+  case $where in
+    rest) label="pointer resting on the window ($REST)" ;;
+    park) label="pointer parked ($PARK)" ;;
+  esac
+  echo "idle CPU over ${SECONDS_IDLE} s, $label: reference ${!ref} ms;" \
+    "client logged in, lamp blinking ${!blinking} ms (ratio $(ratio "${!blinking}" "${!ref}"))," \
+    "lamp steady after a call ${!steady} ms (ratio $(ratio "${!steady}" "${!ref}")) (goal: at most 1.1)"
+done
+echo
+"$ROOT/scripts/bench-size.sh" "$WIN32BUILD"

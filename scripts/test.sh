@@ -20,8 +20,8 @@ for preset in native asan win64 win32; do
   fi
 done
 
-# The release ZIPs: the 32-bit one is the release, the 64-bit one is what the
-# end-to-end test unpacks and starts under Wine.
+# The release ZIPs: the 32-bit one is the release; the end-to-end test of
+# each build unpacks its own and starts it under Wine.
 for preset in win64 win32; do
   echo "=== package: $preset"
   cmake --build --preset "$preset" --target package || status=1
@@ -31,8 +31,21 @@ echo "=== checks of the 32-bit release build"
 scripts/check-win32.sh build/win32 || status=1
 scripts/check-reproducible.sh build/win32 || status=1
 
-for preset in native asan win64; do
+# The win32 tests run the 32-bit programs through qemu's user-mode emulator
+# (scripts/install-deps.sh): possible only where binfmt_misc could be set up.
+. scripts/wine-lib.sh
+presets=(native asan win64)
+if nuv_wine32_ready; then
+  presets+=(win32)
+else
+  echo "=== test: win32 SKIPPED: $NUV_WINE32_WHY" >&2
+fi
+timings=()
+for preset in "${presets[@]}"; do
   echo "=== test: $preset"
+  start=$SECONDS
   ctest --preset "$preset" -j "$jobs" || status=1
+  timings+=("$preset $((SECONDS - start)) s")
 done
+echo "=== test times: $(IFS=,; echo "${timings[*]}" | sed 's/,/, /g')"
 exit $status

@@ -12,40 +12,20 @@ while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do build_di
 [ "$build_dir" = / ] && build_dir=$(dirname "$exe")
 
 export WINEPREFIX=${NUV_WINEPREFIX:-$build_dir/wineprefix}
+. "$(dirname "${BASH_SOURCE[0]}")/wine-lib.sh"
 export WINEDEBUG=${NUV_WINEDEBUG:--all}
-# No sound devices on these machines: keep the audio drivers quiet (playing
-# from memory still succeeds). Tests add their own overrides, such as a
-# stand-in DLL, through NUV_WINEDLLOVERRIDES.
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=;winealsa.drv,winepulse.drv=d${NUV_WINEDLLOVERRIDES:+;$NUV_WINEDLLOVERRIDES}"
+# Tests add their own overrides, such as a stand-in DLL, through
+# NUV_WINEDLLOVERRIDES.
+export WINEDLLOVERRIDES="$NUV_WINE_OVERRIDES${NUV_WINEDLLOVERRIDES:+;$NUV_WINEDLLOVERRIDES}"
 export WINEARCH=win64
 
-wine_bin=$(command -v wine64 || command -v wine || true)
-[ -x /usr/lib/wine/wine64 ] && wine_bin=/usr/lib/wine/wine64
-[ -n "$wine_bin" ] || { echo "wine-run: wine is not installed" >&2; exit 127; }
+# The loader by the program's bitness.
+bits=$(nuv_pe_bits "$exe") || bits=64
+wine_bin=$(nuv_wine_loader "$bits") || { echo "wine-run: wine is not installed" >&2; exit 127; }
 
-# Prefix creation takes a while; two tests starting together must not race.
-if [ ! -f "$WINEPREFIX/.nuv-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.nuv-ready" ]; then
-      DISPLAY= "$wine_bin" wineboot -i >/dev/null 2>&1 || true
-      # Without a window manager Wine stalls about two seconds on every hide
-      # or destroy of a managed window; undecorated, Wine draws the captions
-      # of dialogs and message boxes itself.
-      DISPLAY= "$wine_bin" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-      DISPLAY= "$wine_bin" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
-      # Dialogs in "MS Sans Serif" are laid out with the metrics of that font.
-      if [ -d /usr/share/fonts/truetype/wine ] || [ -d /usr/share/wine/fonts ]; then
-        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-        find /usr/share/fonts/truetype/wine /usr/share/wine/fonts -maxdepth 1 -type f \( -name '*.ttf' -o -name '*.fon' \) \
-          -exec cp -n {} "$WINEPREFIX/drive_c/windows/Fonts/" \; 2>/dev/null || true
-      fi
-      "$(dirname "$wine_bin")/wineserver" -w 2>/dev/null || true
-      touch "$WINEPREFIX/.nuv-ready"
-    fi
-  ) 9>"$build_dir/.wineprefix.lock"
-fi
+# The prefix is made once.
+nuv_wine_prefix "$WINEPREFIX" "$build_dir/.wineprefix.lock" ||
+  { echo "wine-run: cannot prepare the Wine prefix $WINEPREFIX" >&2; exit 1; }
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$wine_bin" "$exe" "$@"
@@ -75,7 +55,7 @@ if [ -z "${NUV_WINEPREFIX:-}" ]; then
   for reg in "$WINEPREFIX"/*.reg; do cp --remove-destination "$reg" "$dir/prefix/"; done
   export WINEPREFIX=$dir/prefix
 fi
-server=$(dirname "$wine_bin")/wineserver
+server=$(nuv_wineserver)
 cleanup() {
   [ "$WINEPREFIX" = "$dir/prefix" ] && timeout 20 "$server" -k 2>/dev/null
   kill "$xvfb" 2>/dev/null

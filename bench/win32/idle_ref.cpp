@@ -23,7 +23,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   wc.hInstance = instance;
   wc.lpszClassName = "NuvIdleRef";
   RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "NuvIdleRef", "idle reference", WS_POPUP | WS_VISIBLE, 10, 10,
+  // Where the client puts its main window: the middle of the screen.
+  HWND window = CreateWindowExA(0, "NuvIdleRef", "idle reference", WS_POPUP | WS_VISIBLE,
+                                (GetSystemMetrics(SM_CXSCREEN) - 317) / 2, (GetSystemMetrics(SM_CYSCREEN) - 194) / 2,
                                 317, 194, nullptr, nullptr, instance, nullptr);
   SetTimer(window, 1, 1000, Tick);
   MSG msg;

@@ -1,6 +1,5 @@
 #include "setup/rules.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace nuvsetup {
@@ -52,12 +51,21 @@ const char *MakePhoneNumberPretty(const char *text) {
   const char *digits = CrunchPhoneNumber(text);
   const size_t count = std::strlen(digits);
   std::memset(g_pretty, 0, sizeof g_pretty);
+  // "(%.3s) %.3s-%.4s" and "%.3s-%.4s", put together by hand: the module
+  // carries no formatter of its own.
+  char *out = g_pretty;
   if (count == 10) {
-    std::snprintf(g_pretty, sizeof g_pretty, "(%.3s) %.3s-%.4s", digits, digits + 3, digits + 6);
-    return g_pretty;
+    *out++ = '(';
+    std::memcpy(out, digits, 3);
+    out += 3;
+    *out++ = ')';
+    *out++ = ' ';
+    digits += 3;
   }
-  if (count == 7) {
-    std::snprintf(g_pretty, sizeof g_pretty, "%.3s-%.4s", digits, digits + 3);
+  if (count == 10 || count == 7) {
+    std::memcpy(out, digits, 3);
+    out[3] = '-';
+    std::memcpy(out + 4, digits + 3, 4);
     return g_pretty;
   }
   return text;

@@ -1,6 +1,5 @@
 #include "setup/variables.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace nuvsetup {
@@ -35,8 +34,16 @@ char *ValueSlot(const InstallerVarTable *table, uint32_t i) {
 // "%name%" into out; 0 when name is missing or the result does not fit.
 int FrameName(const char *name, char (&out)[kFramedNameSize]) {
   if (!name) return 0;
-  const int n = std::snprintf(out, sizeof out, "%%%s%%", name);
-  return n > 0 && static_cast<size_t>(n) < sizeof out;
+  size_t len = 0;
+  while (name[len] != '\0') {
+    if (len + 3 >= sizeof out) return 0;  // "%", the name, "%" and its end do not fit
+    ++len;
+  }
+  out[0] = '%';
+  std::memcpy(out + 1, name, len);
+  out[len + 1] = '%';
+  out[len + 2] = '\0';
+  return 1;
 }
 
 // Index of the slot holding framed, or -1. A slot equals framed only when it

@@ -88,13 +88,17 @@ drive_ok key RETURN
 drive_ok waitfocus "$CONFIG" 202 10000
 drive_ok waittext "$CONFIG" 201 "(204) 555-1234" 10000
 drive_ok waittext "$CONFIG" 202 "(204) 555-1234" 10000
-# Row 3 invalid, row 4 with its own description.
-click_id 205
-drive_ok type 12345
-click_id 207
-drive_ok type 2045559999
-click_id 208
-drive_ok type Office
+# Row 3 invalid, row 4 with its own description. Each field shows what was
+# typed before the next click, as it would for someone typing: typed input
+# is handled in the window's own time.
+type_in() {
+  click_id "$1"
+  drive_ok type "$2"
+  drive_ok waittext "$CONFIG" "$1" "$2" 10000
+}
+type_in 205 12345
+type_in 207 2045559999
+type_in 208 Office
 window_shot transfers
 
 # --- Apply refuses the invalid row: message, then the focus on row 3 ----------
@@ -111,6 +115,7 @@ cmp -s before.txt after-refused.txt || e2e_fail "a refused Apply saved: $(diff b
 
 # The selected text is replaced by what is typed.
 drive_ok type 204 555 7777
+drive_ok waittext "$CONFIG" 205 "204 555 7777" 10000
 click_apply
 # Saved, and the page rebuilt without the gap: rows 1, 3 and 4 move up.
 drive_ok waittext "$CONFIG" 203 "(204) 555-7777" 10000

@@ -23,6 +23,8 @@
 # last answer of nuvdrive), E2E_PID_<name>.
 
 E2E_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# The Wine loader by a program's bitness, the prefix set-up.
+. "$E2E_SOURCE/scripts/wine-lib.sh"
 E2E_BUILD=
 E2E_WORK=
 E2E_REPLY=
@@ -74,11 +76,8 @@ e2e_display() {
 # beside it. Files are hard links except the registry, which Wine rewrites.
 e2e_prefix() {
   local base=$E2E_BUILD/wineprefix
-  if [ ! -f "$base/.nuv-ready" ]; then
-    # wine-run.sh prepares the shared prefix once, under its lock.
-    echo quit | NUV_WINEPREFIX= timeout 300 "$E2E_SOURCE/scripts/wine-run.sh" "$E2E_BUILD/nuvdrive.exe" >/dev/null 2>&1
-    [ -f "$base/.nuv-ready" ] || return 1
-  fi
+  # Prepared once under the build tree's lock, as wine-run.sh does.
+  WINEDEBUG=-all WINEDLLOVERRIDES=$NUV_WINE_OVERRIDES nuv_wine_prefix "$base" "$E2E_BUILD/.wineprefix.lock" || return 1
   export NUV_WINEPREFIX=$E2E_WORK/prefix
   cp -al "$base" "$NUV_WINEPREFIX" 2>/dev/null || cp -a "$base" "$NUV_WINEPREFIX" || return 1
   rm -f "$NUV_WINEPREFIX/wineserver"
@@ -87,19 +86,12 @@ e2e_prefix() {
   # The first Wine process of a prefix starts its wineserver and names the
   # server's folder in the prefix; two programs started together would race
   # for that. A persistent server started now avoids it.
-  WINEPREFIX=$NUV_WINEPREFIX "$(e2e_wineserver)" -p 2>/dev/null || return 1
+  WINEPREFIX=$NUV_WINEPREFIX "$(nuv_wineserver)" -p 2>/dev/null || return 1
   local deadline=$((SECONDS + 15))
   while [ ! -s "$NUV_WINEPREFIX/wineserver" ] && [ ! -d "/tmp/.wine-$(id -u)" ]; do
     [ $SECONDS -ge $deadline ] && return 1
     sleep 0.05
   done
-}
-
-e2e_wineserver() {
-  local wine_bin
-  wine_bin=$(command -v wine64 || command -v wine || true)
-  [ -x /usr/lib/wine/wine64 ] && wine_bin=/usr/lib/wine/wine64
-  echo "$(dirname "$wine_bin")/wineserver"
 }
 
 # e2e_start NAME PROGRAM [ARGS...]: runs PROGRAM under Wine in the
@@ -365,7 +357,7 @@ e2e_cleanup() {
   [ -n "${E2E_DRIVE_PID_SAVED:-}" ] && kill "$E2E_DRIVE_PID_SAVED" 2>/dev/null
   # Every Windows process of the private prefix, and its wineserver.
   if [ -n "${NUV_WINEPREFIX:-}" ] && [ "$NUV_WINEPREFIX" = "$E2E_WORK/prefix" ]; then
-    WINEPREFIX=$NUV_WINEPREFIX timeout 20 "$(e2e_wineserver)" -k 2>/dev/null
+    WINEPREFIX=$NUV_WINEPREFIX timeout 20 "$(nuv_wineserver)" -k 2>/dev/null
     # The server's folder in /tmp, where this Wine names it in the prefix.
     local server_dir
     server_dir=$(cat "$NUV_WINEPREFIX/wineserver" 2>/dev/null)

@@ -301,11 +301,23 @@ void StampVisible(const std::string &cls, const std::string &caption, DWORD ms) 
       byHook ? "hook" : "poll");
 }
 
-void MouseButton(bool right, bool down) {
+// Absolute input coordinates of screen point (x, y).
+void SetAbsolute(MOUSEINPUT &mi, int x, int y) {
+  mi.dx = static_cast<LONG>((x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+  mi.dy = static_cast<LONG>((y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+  mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+}
+
+// A press or release at (x, y). The event carries its place: a program that
+// handles its own window system events late may still move the pointer to
+// where it saw it last (under Wine, a lagging process's pointer events), and
+// a button event without a place would land there.
+void MouseButton(bool right, bool down, int x, int y) {
   INPUT in = {};
   in.type = INPUT_MOUSE;
   in.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
                         : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+  SetAbsolute(in.mi, x, y);
   SendInput(1, &in, sizeof in);
 }
 
@@ -315,18 +327,16 @@ void MoveTo(int x, int y) {
   // WM_MOUSEMOVE before the press, as with a real mouse.
   INPUT in = {};
   in.type = INPUT_MOUSE;
-  in.mi.dx = static_cast<LONG>((x * 65535LL + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-  in.mi.dy = static_cast<LONG>((y * 65535LL + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SetAbsolute(in.mi, x, y);
   SendInput(1, &in, sizeof in);
 }
 
 void Click(int x, int y, bool right) {
   MoveTo(x, y);
   Sleep(30);
-  MouseButton(right, true);
+  MouseButton(right, true, x, y);
   Sleep(60);
-  MouseButton(right, false);
+  MouseButton(right, false, x, y);
 }
 
 bool RightArg(const Args &a, size_t i) { return i < a.size() && a[i] == "right"; }
@@ -697,7 +707,7 @@ bool Run(const std::string &line) {
       MoveTo(x, y);
       if (cmd != "move") {
         Sleep(30);
-        MouseButton(right, cmd == "press");
+        MouseButton(right, cmd == "press", x, y);
       }
     }
     Say("ok");

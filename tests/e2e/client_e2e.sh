@@ -96,8 +96,8 @@ PW=$(field 1)
 drive_ok clickid "$PW" 301
 drive_ok type 2045553636
 drive_ok key TAB
-drive_ok gettext "$PW" 301
-[ "$E2E_REPLY" = 'ok "(204) 555-3636"' ] || e2e_fail "number not made pretty on leaving: $E2E_REPLY"
+# Typed input is handled in the dialog's own time: wait for the text.
+drive waittext "$PW" 301 "(204) 555-3636" 10000 || e2e_fail "number not made pretty on leaving: $E2E_REPLY"
 drive_ok type secret1
 drive_ok key TAB
 drive_ok type secret1

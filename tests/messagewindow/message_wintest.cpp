@@ -163,3 +163,30 @@ TEST_F(MessageWindow, ALinkThatIsNotAWebOrMailAddressIsRefusedAndTraced) {
 }
 
 }  // namespace
+
+// The button layer paints nothing and has no hot state: the pointer resting
+// on a button starts no tracking of the mouse, which would make the window
+// system poll the pointer for as long as it rests there.
+TEST_F(MessageWindow, PointerRestingOnAButtonStartsNoMouseTracking) {
+  Open("hello");
+  ASSERT_TRUE(IsWindowVisible(hMessageButtons));
+  POINT p = Middle(MessageBTNOk);
+  const LPARAM at = MAKELPARAM(p.x, p.y);
+  ClientToScreen(hMessageButtons, &p);
+  ASSERT_TRUE(SetCursorPos(p.x, p.y));
+  ASSERT_EQ(hMessageButtons, WindowFromPoint(p));
+
+  SendMessageA(hMessageButtons, WM_MOUSEMOVE, 0, at);
+  TRACKMOUSEEVENT query = {};
+  query.cbSize = sizeof query;
+  query.dwFlags = TME_QUERY;
+  ASSERT_TRUE(TrackMouseEvent(&query));
+  EXPECT_FALSE(query.hwndTrack == hMessageButtons && (query.dwFlags & (TME_LEAVE | TME_HOVER)) != 0)
+      << "tracking flags " << std::hex << query.dwFlags;
+
+  // Presses and releases still work.
+  Press(MessageBTNOk);
+  EXPECT_EQ(kMessageOk, MessageButtonPressed);
+  Release(MessageBTNOk);
+  EXPECT_EQ(nullptr, hMessageWnd);
+}

@@ -5,8 +5,6 @@
 
 #include <commctrl.h>
 
-#include <new>
-
 #include "config/config.h"
 #include "config/validate.h"
 #include "protocol/event.h"
@@ -25,6 +23,8 @@ const SkinButton BTN_CONFIG_Apply = MakeSkinButton(203, 269, 262, 303);
 const SkinButton BTN_CONFIG_Help = MakeSkinButton(294, 7, 310, 21);
 
 namespace {
+
+ConfigWindowData ConfigData;
 
 // The close box is tested first.
 const SkinButtonEntry ConfigButtons[] = {
@@ -94,8 +94,10 @@ LRESULT Do_WM_CREATE(HWND window) {
   const int y = (GetSystemMetrics(SM_CYSCREEN) - kConfigHeight) / 2;
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  auto *data = new (std::nothrow) ConfigWindowData{};
-  if (!data) return -1;
+  // One configuration window at a time (CreateConfigWindow brings an open
+  // one forward), so its record is one fixed record.
+  ConfigWindowData *data = &ConfigData;
+  *data = ConfigWindowData{};
   data->currentKey = kConfigTabNone;
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(data));
   BuildConfigTabs(window, data);
@@ -109,7 +111,7 @@ LRESULT Do_WM_DESTROY(HWND window) {
     if (data->hPage && hDlgCurrent == data->hPage) hDlgCurrent = nullptr;
     if (data->hIcon) DestroyWindow(data->hIcon);
     if (data->hProduct) DestroyWindow(data->hProduct);
-    delete data;
+    *data = ConfigWindowData{};
   }
   for (int s = 0; s < kTransferSlots; ++s) {
     TransferCopy.hNumberField[s] = nullptr;

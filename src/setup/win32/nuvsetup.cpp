@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "setup/rules.h"
@@ -48,7 +47,10 @@ char DlgConfirm[kSetupTextSize];
 bool EndedByNext;
 
 void Copy(char (&dest)[kSetupTextSize], const char *text) {
-  std::snprintf(dest, sizeof dest, "%s", text);
+  size_t n = 0;
+  if (text)
+    for (; n + 1 < sizeof dest && text[n] != '\0'; ++n) dest[n] = text[n];
+  dest[n] = '\0';
 }
 
 void LoadText(unsigned id, char *buffer, int size) {

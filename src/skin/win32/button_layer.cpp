@@ -23,6 +23,11 @@ LRESULT SkinLayerMessage(const SkinButtonLayer &layer, HWND surface, HWND child,
       EndPaint(child, &ps);
       return 0;
     }
+    case WM_MOUSEMOVE:
+      // The system button would track the mouse for its hot state, which
+      // the layer does not have: the window system would poll the pointer
+      // for as long as it rests on a button.
+      return 0;
     case WM_MOUSEACTIVATE:
       SetCapture(child);
       return MA_NOACTIVATE;

@@ -27,8 +27,9 @@ struct SkinButtonLayer {
 int SkinLayerPress(const SkinButtonLayer &layer, HWND surface, int x, int y);
 
 // The layer's messages that the pattern owns: nothing painted (the window
-// below shows the buttons), the mouse kept from the press to the release,
-// no activation through the layer, the release. Sets *handled and returns
+// below shows the buttons), no hot state (mouse moves end here, so the
+// system button never tracks the mouse), the mouse kept from the press to
+// the release, no activation through the layer, the release. Sets *handled and returns
 // the message's result; other messages are left to the caller.
 LRESULT SkinLayerMessage(const SkinButtonLayer &layer, HWND surface, HWND child, UINT message,
                          WPARAM wParam, LPARAM lParam, bool *handled);
