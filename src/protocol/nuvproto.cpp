@@ -103,6 +103,14 @@ bool Unanswered(const NuvProtoGivenUp &g) {
          g.state == kAckedAwaitingAnswer;
 }
 
+// A record leaves before its answer came: an answer counted untied may have
+// been its own.
+void Forget(NuvProtoLogin *login, NuvProtoGivenUp &g) {
+  if (!Unanswered(g)) return;
+  NuvProtoSession *s = NuvProtoFindSessionById(login, g.sessionId);
+  if (s) s->untiedAnswers = 0;
+}
+
 // Room for one more record: a free entry, else the oldest one that is not
 // due to be reported (its answer is least likely to come), else the oldest.
 NuvProtoGivenUp *DecisionRecord(NuvProtoLogin *login) {
@@ -113,7 +121,9 @@ NuvProtoGivenUp *DecisionRecord(NuvProtoLogin *login) {
     const bool quiet = g.state == kGivenUpAwaitingAnswer || g.state == kAckedAwaitingAnswer;
     if (quiet && (!oldestQuiet || g.order < oldestQuiet->order)) oldestQuiet = &g;
   }
-  return oldestQuiet ? oldestQuiet : oldest;
+  NuvProtoGivenUp *g = oldestQuiet ? oldestQuiet : oldest;
+  Forget(login, *g);
+  return g;
 }
 
 void TraceCall(const char *text, int callId) {
@@ -234,8 +244,10 @@ int NuvProtoTakeAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uin
 
 void NuvProtoAgeGivenUp(NuvProtoLogin *login) {
   for (NuvProtoGivenUp &g : login->givenUp)
-    if ((g.state == kGivenUpAwaitingAnswer || g.state == kAckedAwaitingAnswer) && --g.secondsLeft <= 0)
+    if ((g.state == kGivenUpAwaitingAnswer || g.state == kAckedAwaitingAnswer) && --g.secondsLeft <= 0) {
+      Forget(login, g);
       g.state = kGivenUpFree;
+    }
   // Untied answers count only against decisions still waiting for theirs.
   for (int i = 0; login->sessions && i < login->serverCount; ++i)
     if (login->sessions[i].untiedAnswers > 0 && Candidates(login, login->sessions[i].id, nullptr, 0) == 0)

@@ -52,7 +52,10 @@ struct NuvProtoSession {
   UdpRemote remote;
   // Answers that could not be tied to one decision. The server answers each
   // decision it acts on once: when there are as many of them as decisions
-  // without an answer, every one of those decisions has its answer.
+  // without an answer, every one of those decisions has its answer. A
+  // decision forgotten before its answer came may have had one counted
+  // here, so the count starts again from 0 (too few is safe, too many is
+  // not).
   int untiedAnswers;
   // The sequence bytes of the SUCCESS taken as the answer to the last LOGIN:
   // its copies (the server resends it until it has the VALID) are not
@@ -80,7 +83,7 @@ struct NuvProtoPending {
 // long as a late answer may come. Decisions acknowledged by VALID are kept
 // the same way until their answer comes, so that it is not taken for
 // another decision's.
-constexpr int kNuvGivenUpMemory = 32;
+constexpr int kNuvGivenUpMemory = 64;
 constexpr int kNuvLateAnswerSeconds = 60;
 enum NuvGivenUpState : int {
   kGivenUpFree = 0,
@@ -102,7 +105,7 @@ struct NuvProtoGivenUp {
 // server and the server's sequence bytes: a copy of one (a resend after a
 // lost VALID, or one doubled on the way) is the same answer, never the
 // answer to a later request.
-constexpr int kNuvAnswerMemory = 16;
+constexpr int kNuvAnswerMemory = 128;
 struct NuvProtoAnswerSeen {
   int used;
   unsigned sessionId;
