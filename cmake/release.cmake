@@ -1,6 +1,8 @@
-# The release: one ZIP with the stripped client, the installation module and
-# the subscribers' README.TXT, named after the version in the version
-# resource (build/win32/NUV-<version>-win32.zip from the 32-bit build):
+# The release: one ZIP with the stripped client, the installation module,
+# the subscribers' README.TXT and their help page nuvhelp.html, named after
+# the version in the version resource (build/win32/NUV-<version>-win32.zip
+# from the 32-bit build), and the setup program made from the same files
+# (NUV-<version>-setup.exe):
 #
 #   cmake --build --preset win32 --target package
 #
@@ -27,6 +29,20 @@ if(NOT NUV_WIN32 OR NOT TARGET nuvmain OR NOT TARGET nuvsetup)
   return()
 endif()
 
+# The help page as it ships (its pictures inside it), beside nuvmain.exe in
+# the build tree too, where the Help button looks for it.
+file(GLOB NUV_HELP_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/screens/*.png)
+set(NUV_HELP_PAGE ${CMAKE_BINARY_DIR}/nuvhelp.html)
+add_custom_command(
+  OUTPUT ${NUV_HELP_PAGE}
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/help_page.py ${CMAKE_SOURCE_DIR}/docs/nuvhelp.html
+          ${NUV_HELP_PAGE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/nuvhelp.html ${CMAKE_SOURCE_DIR}/scripts/help_page.py
+          ${NUV_HELP_PICTURES}
+  COMMENT "Help page ${NUV_HELP_PAGE}"
+  VERBATIM)
+add_custom_target(nuv_help_page ALL DEPENDS ${NUV_HELP_PAGE})
+
 set(NUV_VERSION_RC ${CMAKE_SOURCE_DIR}/resources/dialogs.rc)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NUV_VERSION_RC})
 file(STRINGS ${NUV_VERSION_RC} nuv_version_line REGEX "VALUE \"ProductVersion\"")
@@ -51,20 +67,25 @@ endif()
 add_custom_command(
   OUTPUT ${NUV_PACKAGE_ZIP}
   COMMAND ${NUV_PACKAGE_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/package.py
-          --strip ${CMAKE_STRIP} --readme ${CMAKE_SOURCE_DIR}/docs/README.TXT
+          --strip ${CMAKE_STRIP} --readme ${CMAKE_SOURCE_DIR}/docs/README.TXT --page ${NUV_HELP_PAGE}
           --out ${NUV_PACKAGE_ZIP} $<TARGET_FILE:nuvmain> $<TARGET_FILE:nuvsetup>
   DEPENDS nuvmain nuvsetup ${CMAKE_SOURCE_DIR}/scripts/package.py ${CMAKE_SOURCE_DIR}/docs/README.TXT
+          ${NUV_HELP_PAGE}
   COMMENT "Packing ${NUV_PACKAGE_ZIP}"
   VERBATIM)
-add_custom_target(package DEPENDS ${NUV_PACKAGE_ZIP})
+
+# The setup program, built from the ZIP's own files (NUV_SETUP_EXE).
+include(${CMAKE_SOURCE_DIR}/installer/installer.cmake)
+add_custom_target(package DEPENDS ${NUV_PACKAGE_ZIP} ${NUV_SETUP_EXE})
 
 # The package started under Wine from its unpacked folder against the server
-# simulator: in the win32 build the ZIP subscribers get. The ZIP is packed
-# first by a test of its own, so ctest alone suffices.
+# simulator: in the win32 build the ZIP subscribers get. The ZIP and the
+# setup are made first by a test of their own, so ctest alone suffices.
 if(CMAKE_HOST_UNIX AND TARGET nuvsim AND TARGET nuv_doubles)
   add_test(NAME nuv_release_package COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target package)
   set_tests_properties(nuv_release_package PROPERTIES FIXTURES_SETUP nuv_release_zip TIMEOUT 600)
   add_test(NAME nuv_release_e2e
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/release_e2e.sh ${CMAKE_BINARY_DIR} ${NUV_PACKAGE_ZIP})
   set_tests_properties(nuv_release_e2e PROPERTIES FIXTURES_REQUIRED nuv_release_zip TIMEOUT 300)
+  nuv_installer_tests()
 endif()

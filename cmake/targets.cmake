@@ -107,8 +107,17 @@ if(NUV_WIN32 AND CMAKE_HOST_UNIX AND TARGET nuvmain AND TARGET nuv_doubles AND T
   add_test(NAME nuvmain_logwindow_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/logwindow/logwindow_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_message_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/message_e2e.sh ${CMAKE_BINARY_DIR})
   add_test(NAME nuvmain_config_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/configwindow/config_e2e.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME nuvmain_lifecycle_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lifecycle_e2e.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME nuvmain_desktop_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/desktop_e2e.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME nuvmain_unconfirmed_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/unconfirmed_e2e.sh ${CMAKE_BINARY_DIR})
+  # The dial-up line among a VPN, a link that names a program, folders named
+  # in letters outside the ANSI code page.
+  add_test(NAME nuvmain_dialup_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dialup/dialup_e2e.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME nuvmain_link_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/messagewindow/link_e2e.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME nuvmain_names_e2e COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/names_e2e.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(nuvmain_e2e nuvmain_popup_e2e nuvmain_logwindow_e2e nuvmain_message_e2e
-                       nuvmain_config_e2e PROPERTIES TIMEOUT 600)
+                       nuvmain_config_e2e nuvmain_lifecycle_e2e nuvmain_desktop_e2e nuvmain_unconfirmed_e2e
+                       nuvmain_dialup_e2e nuvmain_link_e2e nuvmain_names_e2e PROPERTIES TIMEOUT 600)
   # Twenty calls through the pop-ups: handles, windows and GDI objects of
   # the client equal after the warm-up (scripts/longrun.py).
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)

@@ -45,6 +45,7 @@ void *GetMainInstance() { return nullptr; }
 PlatWindow GetMainWindowHandle() { return nullptr; }
 void HangUpNetwork() {}
 void HandleMisconfiguredAccount() {}
+void DecisionConfirmation(unsigned, int, int) {}
 void SetBlinkGreen(int) {}
 void SetBlinkState(int) {}
 

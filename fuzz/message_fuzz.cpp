@@ -1,5 +1,6 @@
 // The message window's text on arbitrary server texts: the split of the
-// "url=" link line and the line-feed expansion of the body, with every buffer
+// "url=" link line, which links may be opened, and the line-feed expansion of
+// the body, with every buffer
 // at an exact size chosen by the input, checked against a plain reference.
 //
 // Input: byte 0 the link buffer's size (0..255; 255 stands for the window's
@@ -73,6 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } else {
     Check(url[0] == 'U', "wrote into a buffer of no size");
     Check(cut == (link.empty() ? 0 : 1), "cut not told for a buffer of no size");
+  }
+
+  // What the link button may hand to the shell: only a web or mail address,
+  // found inside the link, with no control character in it.
+  if (urlSize > 0) {
+    const char *open = OpenableMessageLink(url.get());
+    if (open) {
+      const size_t len = std::strlen(url.get());
+      Check(open >= url.get() && open < url.get() + len, "opened address outside the link");
+      std::string lower(open);
+      for (char &c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      Check((lower.compare(0, 7, "http://") == 0 && lower.size() > 7) ||
+                (lower.compare(0, 8, "https://") == 0 && lower.size() > 8) ||
+                (lower.compare(0, 7, "mailto:") == 0 && lower.size() > 7),
+            "opened an address that is not a web or mail address");
+      for (const char *p = open; *p; ++p)
+        Check(static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7f, "opened a control character");
+    }
   }
 
   // The expansion into a buffer of exactly outSize bytes. pieceAt[i] is the

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Checks of a release ZIP: exactly nuvmain.exe, nuvsetup.dll and README.TXT
-# in that order, each entry with the fixed time; both programs Windows
-# programs of the expected machine, stripped (no symbols, no debugging
-# sections), with no link time in their headers and with their manifest
-# resource; README.TXT plain ASCII with CR LF line ends.
+# Checks of a release ZIP: exactly nuvmain.exe, nuvsetup.dll, README.TXT and
+# nuvhelp.html in that order, each entry with the fixed time; both programs Windows programs of the expected machine,
+# stripped (no symbols, no debugging sections), with no link time in their
+# headers and with their manifest resource; README.TXT plain ASCII with CR LF
+# line ends; the help page ASCII HTML whose few pictures are inside it.
 #
 #   scripts/check-package.sh ZIP [i386|x86-64]    (default i386)
 set -euo pipefail
@@ -22,8 +22,9 @@ trap 'rm -rf "$work"' EXIT
 
 # The entries, in order, and their times (zipinfo: one line per entry).
 names=$(unzip -Z1 "$zip" | paste -sd' ')
-[ "$names" = "nuvmain.exe nuvsetup.dll README.TXT" ] || fail "the ZIP holds: $names"
-times=$(unzip -ZT "$zip" | awk '$NF ~ /^(nuvmain\.exe|nuvsetup\.dll|README\.TXT)$/ {print $(NF-1)}' | sort -u)
+[ "$names" = "nuvmain.exe nuvsetup.dll README.TXT nuvhelp.html" ] || fail "the ZIP holds: $names"
+times=$(unzip -ZT "$zip" | awk '$NF ~ /^(nuvmain\.exe|nuvsetup\.dll|README\.TXT|nuvhelp\.html)$/ {print $(NF-1)}' | sort -u)
+size=$(stat -c %s "$zip")
 [ "$times" = 19800101.000000 ] || fail "entry times are not the fixed 1980-01-01 00:00: $times"
 unzip -q "$zip" -d "$work" || fail "cannot unpack $zip"
 
@@ -58,4 +59,12 @@ lines = data.split(b'\r\n')
 ok = data.endswith(b'\r\n') and all(b'\r' not in l and b'\n' not in l for l in lines) and len(lines) > 10
 sys.exit(0 if ok else 1)
 PY
-echo "check-package: $(basename "$zip"): nuvmain.exe, nuvsetup.dll ($machine, stripped, no time stamps, manifests) and README.TXT (CR LF)"
+python3 - "$work/nuvhelp.html" <<'PY' || fail "nuvhelp.html is not an ASCII help page with its pictures inside"
+import re, sys
+page = open(sys.argv[1], 'rb').read().decode('ascii')
+images = re.findall(r'<img[^>]*>', page)
+ok = '<title>NUV Help</title>' in page and 1 <= len(images) <= 4
+ok = ok and all('src="data:image/png;base64,' in i for i in images)
+sys.exit(0 if ok else 1)
+PY
+echo "check-package: $(basename "$zip") ($size bytes): nuvmain.exe, nuvsetup.dll ($machine, stripped, no time stamps, manifests), README.TXT (CR LF) and nuvhelp.html"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The release ZIP is reproducible: the same sources built again from nothing,
-# in another build folder at another time, give the same bytes, and so does
-# packing the same programs into another folder.
+# The release ZIP and the setup are reproducible: the same sources built
+# again from nothing, in another build folder at another time, give the same
+# bytes, and so does packing the same programs into another folder.
 #
 #   scripts/check-reproducible.sh BUILD_DIR    (default build/win32)
 set -euo pipefail
@@ -28,6 +28,10 @@ cmake --preset "$preset" -B "$again" >"$work/configure.log" 2>&1 || { cat "$work
 cmake --build "$again" --target package -j "$(nproc)" >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "package build in a fresh folder failed"; }
 cmp "$zip" "$again/$name" || fail "$name differs when built again from nothing"
+setups=("$dir"/NUV-*-setup.exe)
+[ ${#setups[@]} = 1 ] && [ -f "${setups[0]}" ] || fail "expected one setup in $dir"
+setup_name=$(basename "${setups[0]}")
+cmp "${setups[0]}" "$again/$setup_name" || fail "$setup_name differs when built again from nothing"
 
 # The same programs packed into another folder.
 strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$dir/CMakeCache.txt")
@@ -35,4 +39,4 @@ mkdir "$work/other"
 python3 "$root/scripts/package.py" --strip "$strip" --readme "$root/docs/README.TXT" \
   --out "$work/other/$name" "$dir/nuvmain.exe" "$dir/nuvsetup.dll" >/dev/null
 cmp "$zip" "$work/other/$name" || fail "packed in another folder, the ZIP differs"
-echo "check-reproducible: $name is the same, byte for byte, built again from nothing ($(stat -c %s "$zip") bytes)"
+echo "check-reproducible: $name ($(stat -c %s "$zip") bytes) and $setup_name ($(stat -c %s "${setups[0]}") bytes) are the same, byte for byte, built again from nothing"

@@ -23,6 +23,7 @@ if [ "$mode" != native ]; then
     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
     wine wine64 xvfb xauth xdotool imagemagick x11-utils
     librsvg2-bin icoutils fonts-wine fonts-dejavu-core fonts-dejavu-extra python3 unzip
+    nsis
   )
 fi
 

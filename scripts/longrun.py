@@ -45,14 +45,16 @@ time-out fails.
 
 import argparse
 import os
-import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import nuvchild  # noqa: E402
+from nuvchild import Lines, stop_process  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TAB = '\t'
@@ -66,66 +68,10 @@ class Failure(Exception):
     pass
 
 
-class Lines:
-    """The lines a child process writes, collected by a thread, with waits."""
-
-    def __init__(self, stream, echo_file=None):
-        self.lines = []
-        self.cond = threading.Condition()
-        self.ended = False
-        self.echo = echo_file
-        self.thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
-        self.thread.start()
-
-    def _read(self, stream):
-        for raw in iter(stream.readline, b''):
-            line = raw.decode('latin-1').rstrip('\r\n')
-            if self.echo:
-                self.echo.write(line + '\n')
-            with self.cond:
-                self.lines.append(line)
-                self.cond.notify_all()
-        with self.cond:
-            self.ended = True
-            self.cond.notify_all()
-
-    def count(self):
-        with self.cond:
-            return len(self.lines)
-
-    def wait(self, pattern, start, timeout):
-        """The first line from index start on that matches, and its index."""
-        rx = re.compile(pattern)
-        deadline = time.monotonic() + timeout
-        i = start
-        with self.cond:
-            while True:
-                while i < len(self.lines):
-                    m = rx.search(self.lines[i])
-                    if m:
-                        return m, i
-                    i += 1
-                left = deadline - time.monotonic()
-                if left <= 0 or self.ended:
-                    return None, i
-                self.cond.wait(min(left, 0.5))
-
-    def grep(self, pattern, start=0):
-        rx = re.compile(pattern)
-        with self.cond:
-            return [l for l in self.lines[start:] if rx.search(l)]
-
-
 def proc_figures(pid):
     """VmRSS in KiB and the number of open descriptors of a Linux process."""
-    rss = None
-    try:
-        with open(f'/proc/{pid}/status') as f:
-            for line in f:
-                if line.startswith('VmRSS:'):
-                    rss = int(line.split()[1])
-        fds = len(os.listdir(f'/proc/{pid}/fd'))
-    except (OSError, ValueError):
+    rss, fds = nuvchild.vm_rss_kb(pid), nuvchild.open_fds(pid)
+    if rss is None or fds is None:
         return None
     return {'rss': rss, 'fds': fds}
 
@@ -146,57 +92,15 @@ def settled_figures(pid, looks=10):
     return best
 
 
-def stop_process(proc, timeout=10):
-    if proc is None or proc.poll() is not None:
-        return
-    try:
-        proc.stdin.close()
-    except (OSError, AttributeError):
-        pass
-    try:
-        proc.wait(timeout)
-        return
-    except subprocess.TimeoutExpired:
-        pass
-    proc.terminate()
-    try:
-        proc.wait(5)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
-class Sim:
+class Sim(nuvchild.Sim):
     """nuvsim with two MAP servers (S0, S1) and a Redirect server (S2)."""
 
     def __init__(self, command, workdir, env=None, start_wait=30):
-        self.out = open(os.path.join(workdir, 'sim.log'), 'w')
-        self.proc = subprocess.Popen(
-            command + ['--listen', '127.0.0.1:0,map', '--listen', '127.0.0.1:0,map',
-                       '--listen', '127.0.0.1:0,redirect'],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            cwd=workdir, env=env)
-        self.lines = Lines(self.proc.stdout, self.out)
-        self.ports = {}
-        for s in range(3):
-            m, _ = self.lines.wait(rf'S{s} \w+ server on 127\.0\.0\.1:(\d+)', 0, start_wait)
-            if not m:
-                raise Failure('nuvsim did not start')
-            self.ports[s] = int(m.group(1))
+        try:
+            super().__init__(command, workdir, listen=('map', 'map', 'redirect'), env=env, start_wait=start_wait)
+        except nuvchild.SetupError as e:
+            raise Failure(str(e))
         self.send('@2 redirectpush on')
-
-    def send(self, line):
-        self.proc.stdin.write((line + '\n').encode())
-        self.proc.stdin.flush()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            try:
-                self.send('quit')
-            except OSError:
-                pass
-        stop_process(self.proc)
-        self.out.close()
 
 
 def write_ini(workdir, ports, service=None):

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Packs the release ZIP: the programs stripped, the subscribers' text with
-CR LF line ends, in the order given. Nothing of the moment goes in: every
-entry has the same fixed time and permissions, so the same inputs give the
-same bytes.
+"""Packs the release ZIP: the programs stripped, in the order given, then the
+subscribers' text with CR LF line ends and their help page (as made by
+help_page.py). Nothing of the moment goes in: every entry has the same fixed
+time and permissions, so the same inputs give the same bytes.
 
-  package.py --strip STRIP --readme README.TXT --out NUV-x.y.z-win32.zip PROGRAM...
+  package.py --strip STRIP --readme README.TXT --page nuvhelp.html
+             --out NUV-x.y.z-win32.zip PROGRAM...
 """
 import argparse
 import os
@@ -34,6 +35,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--strip', required=True)
     ap.add_argument('--readme', required=True)
+    ap.add_argument('--page', required=True)
     ap.add_argument('--out', required=True)
     ap.add_argument('programs', nargs='+')
     args = ap.parse_args()
@@ -43,6 +45,14 @@ def main():
             readme = crlf(f.read())
     except (OSError, UnicodeDecodeError) as e:
         print(f'package: {args.readme}: {e}', file=sys.stderr)
+        return 1
+
+    try:
+        with open(args.page, 'rb') as f:
+            page = f.read()
+        page.decode('ascii')
+    except (OSError, UnicodeDecodeError) as e:
+        print(f'package: {args.page}: {e}', file=sys.stderr)
         return 1
 
     out_dir = os.path.dirname(os.path.abspath(args.out))
@@ -63,6 +73,7 @@ def main():
             with open(stripped, 'rb') as f:
                 files.append((name, f.read(), 0o755))
         files.append(('README.TXT', readme, 0o644))
+        files.append(('nuvhelp.html', page, 0o644))
 
         partial = os.path.join(stage, 'package.zip')
         with zipfile.ZipFile(partial, 'w') as z:

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Soak runs of the client against the server simulator, with figures.
 
-  scripts/soak.py loss  [--client cli|win] [--calls N] [--seed S] [--interval SEC] [--short]
+  scripts/soak.py loss  [--client cli|win] [--calls N] [--seed S] [--interval SEC] [--drop P] [--short]
   scripts/soak.py flood [--client cli|win] [--rate R] [--seconds T] [--short]
 
-loss: nuvsim drops 30 % of the datagrams in each direction, doubles 10 % and
+loss: nuvsim drops 30 % (--drop) of the datagrams in each direction, doubles 10 % and
 holds back 10 % until the next one passes (at most 2 s); the client logs in
 and takes N calls (cli: 200, win: 50), deciding each as soon as it is shown
 (answer, acknowledge, ignore, will call back, transfer in turn; the windowed
@@ -14,7 +14,9 @@ box of the client with Enter, as a user would). Figures: calls the protocol coul
 and acted on by the server (and resent copies it only acknowledged),
 decision to SUCCESS (from the decision's first copy arriving at the server
 to the first copy of the server's answer leaving it), resends per decision,
-and what the client reported (receive errors, login changes; for the
+the decisions lost with every copy beside those the client marked "(not
+confirmed)" in its log (the two must be the same decisions), decisions lost
+per 1,000, and what the client reported (receive errors, login changes; for the
 windowed client the message boxes closed, and the screen and windows of any
 pop-up that outlived its clicks, kept in the work folder as stuck-<call>.*).
 
@@ -38,16 +40,16 @@ windowed client runs on a private Xvfb display and Wine prefix
 
 import argparse
 import os
-import queue
-import random
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from nuvchild import Program, SetupError, descendants, vm_rss_kb  # noqa: E402
+import nuvchild  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WINE_RUN = os.path.join(ROOT, 'scripts', 'wine-run.sh')
@@ -55,112 +57,11 @@ USERID = '(204) 555-3636'
 PASSWORD = 'secret1'
 
 
-class SetupError(Exception):
-    pass
-
-
 # --------------------------------------------------------------------------
-# Programs with their output read line by line.
-
-class Program:
-    """A child process whose standard output is collected as (time, line)."""
-
-    def __init__(self, name, argv, cwd, stdin=True, env=None):
-        self.name = name
-        self.lines = []
-        self.queue = queue.Queue()
-        self.proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=open(os.path.join(cwd, name + '.err'), 'wb'),
-                                     env=env, start_new_session=True)
-        self.log = open(os.path.join(cwd, name + '.out'), 'w', encoding='latin-1')
-        self.thread = threading.Thread(target=self._read, daemon=True)
-        self.thread.start()
-
-    def _read(self):
-        for raw in self.proc.stdout:
-            line = raw.decode('latin-1').rstrip('\r\n')
-            item = (time.monotonic(), line)
-            self.lines.append(item)
-            self.queue.put(item)
-            self.log.write(line + '\n')
-        self.log.flush()
-        self.queue.put(None)
-
-    def send(self, text):
-        try:
-            self.proc.stdin.write((text + '\n').encode())
-            self.proc.stdin.flush()
-        except (BrokenPipeError, OSError, ValueError):
-            pass
-
-    def running(self):
-        return self.proc.poll() is None
-
-    def wait_line(self, pattern, timeout, start=0):
-        """Index of the first line from `start` matching pattern, or -1."""
-        rx = re.compile(pattern)
-        deadline = time.monotonic() + timeout
-        i = start
-        while True:
-            while i < len(self.lines):
-                if rx.search(self.lines[i][1]):
-                    return i
-                i += 1
-            if time.monotonic() >= deadline or (not self.running() and i >= len(self.lines)):
-                return -1
-            time.sleep(0.02)
-
-    def stop(self, quit_line=None, timeout=20):
-        if quit_line is not None and self.running():
-            self.send(quit_line)
-        deadline = time.monotonic() + timeout
-        while self.running() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if self.running():
-            try:
-                os.killpg(self.proc.pid, signal.SIGTERM)
-            except OSError:
-                pass
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-        self.thread.join(5)
-        return self.proc.returncode
-
+# Programs with their output read line by line (scripts/nuvchild.py).
 
 def runner(path):
     return [WINE_RUN, path] if path.endswith('.exe') else [path]
-
-
-def vm_rss_kb(pid):
-    try:
-        with open(f'/proc/{pid}/status') as f:
-            for line in f:
-                if line.startswith('VmRSS:'):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
-
-
-def descendants(pid):
-    """The process and all its descendants (wine-run.sh starts the Wine process as a child)."""
-    children = {}
-    for p in filter(str.isdigit, os.listdir('/proc')):
-        try:
-            with open(f'/proc/{p}/stat') as f:
-                stat = f.read()
-            ppid = int(stat[stat.rindex(')') + 2:].split()[1])
-            children.setdefault(ppid, []).append(int(p))
-        except (OSError, ValueError):
-            pass
-    out, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        out.append(p)
-        todo.extend(children.get(p, []))
-    return out
 
 
 def client_rss_kb(program, exe_name):
@@ -215,26 +116,11 @@ def parse_record(line):
     return r
 
 
-class Sim:
-    def __init__(self, path, work, seed):
-        self.path = path
-        self.work = work
-        for _ in range(5):
-            self.port = random.randint(20000, 60000)
-            self.prog = Program('sim', runner(path) + ['--listen', f'127.0.0.1:{self.port}', '--seed', str(seed)],
-                                work)
-            i = self.prog.wait_line(r'MAP server on|cannot open', 120)
-            if i >= 0 and 'MAP server on' in self.prog.lines[i][1]:
-                return
-            self.prog.stop('quit', 5)
-        raise SetupError('nuvsim did not start')
+class Sim(nuvchild.Sim):
+    """One MAP server on a free loopback port, its faults seeded."""
 
-    def command(self, text, timeout=20):
-        """Sends a control line; returns its answer (the line after '> ')."""
-        start = len(self.prog.lines)
-        self.prog.send(text)
-        i = self.prog.wait_line(r'^> ', timeout, start)
-        return self.prog.lines[i][1][2:] if i >= 0 else None
+    def __init__(self, path, work, seed):
+        super().__init__(runner(path), work, extra=['--seed', str(seed)])
 
     def stats(self):
         answer = self.command('stats') or ''
@@ -284,7 +170,7 @@ class CliClient:
     exe_name = 'nuvcli'
 
     def __init__(self, path, work):
-        self.prog = Program('client', runner(path), work)
+        self.prog = Program('client', runner(path) + ['--trace'], work)
         self.read = 0
         self.shown = {}       # callId -> times shown
         self.decided = set()
@@ -292,6 +178,18 @@ class CliClient:
 
     def logged_in(self, timeout):
         return self.prog.wait_line(r'^LOGIN\t1$', timeout) >= 0
+
+    def marked(self):
+        """Calls whose decision the client marks as not confirmed at the end:
+        each UNCONFIRMED line marks one, a later CONFIRMED takes it back."""
+        out = set()
+        for _, line in list(self.prog.lines):
+            f = line.split('\t')
+            if f[0] == 'UNCONFIRMED' and len(f) == 3:
+                out.add(f[2])
+            elif f[0] == 'CONFIRMED' and len(f) == 3:
+                out.discard(f[2])
+        return out
 
     def poll(self):
         """Handles new output: decides each call the first time it is shown."""
@@ -469,6 +367,11 @@ class WinClient:
     def count(self, prefix):
         return None
 
+    def marked(self):
+        """Calls whose entry in the client's CALLER.LOG is marked as not
+        confirmed (the caller's number 204555NNNN is call 2NNNN)."""
+        return caller_log_marks(os.path.join(self.work, 'CALLER.LOG'))
+
     def popups(self):
         return self.max_popups
 
@@ -491,6 +394,30 @@ class WinClient:
 
 def caller_number(cid):
     return '204555%04d' % (int(cid) % 10000)
+
+
+NOT_CONFIRMED = ' (not confirmed)'
+
+
+def caller_log_marks(path):
+    """Call ids (2NNNN) of the CALLER.LOG entries whose action carries the mark."""
+    try:
+        with open(path, 'rb') as f:
+            data = f.read()
+    except OSError:
+        return set()
+    if len(data) != 10409:
+        return set()
+    count = int.from_bytes(data[1:5], 'little', signed=True)
+    out = set()
+    for i in range(max(0, min(count, 80))):
+        rec = data[9 + i * 130: 9 + (i + 1) * 130]
+        number = rec[30:50].split(b'\0')[0].decode('latin-1')
+        action = rec[80:130].split(b'\0')[0].decode('latin-1')
+        m = re.search(r'555-(\d{4})$', number)
+        if m and NOT_CONFIRMED in action:
+            out.add(str(20000 + int(m.group(1))))
+    return out
 
 
 def loss_figures(records, calls):
@@ -584,7 +511,8 @@ def run_loss(args, work):
     # about a second under Wine.
     interval = args.interval or (2.0 if not args.short else 0.5 if args.client == 'cli' else 1.5)
     sim = Sim(args.sim, work, args.seed)
-    for line in ('fault drop 30', 'fault dup 10', 'fault reorder 10', 'fault delayms 2000', 'fault dir both'):
+    for line in (f'fault drop {args.drop}', 'fault dup 10', 'fault reorder 10', 'fault delayms 2000',
+                 'fault dir both'):
         sim.command(line)
     extra = []
     if args.short:
@@ -615,7 +543,7 @@ def run_loss(args, work):
     # server's answers had their resends, and no call still unshown had a copy
     # leave the server for longer than its resend interval (it resends an
     # unacknowledged call up to five times), or the time is up.
-    drain = 25 if args.short else 70
+    drain = 40 if args.short else 70
     quiet = (5 if args.short else 10) + 3
     deadline = time.monotonic() + drain
     while time.monotonic() < deadline:
@@ -624,7 +552,10 @@ def run_loss(args, work):
         f = loss_figures(sim.records(), ids)
         unshown = set(ids) - set(client.shown)
         last_copy = sim.last_call_copy(unshown)
-        if f['deliverable_ids'] <= set(client.shown) and not f['no_success'] and \
+        # A decision lost with every copy is given up by the client after its
+        # resends: wait until it is marked.
+        unmarked = set(f['lost_decisions']) - client.marked()
+        if f['deliverable_ids'] <= set(client.shown) and not f['no_success'] and not unmarked and \
                 time.monotonic() > deadline - drain + 12 and \
                 (last_copy is None or time.monotonic() - last_copy > quiet):
             break
@@ -634,6 +565,10 @@ def run_loss(args, work):
     rc = client.stop()
     sim.prog.stop('quit', 10)
     f = loss_figures(sim.records(), ids)
+    marked = sorted(client.marked() & set(ids), key=int)
+    lost = f['lost_decisions']
+    lost_unmarked = sorted(set(lost) - set(marked), key=int)
+    acted_marked = sorted(set(marked) - set(lost), key=int)
     shown = {c for c in client.shown if c in set(ids)}
     shown_twice = [c for c, n in client.shown.items() if n > 1]
     tr = f['transmissions']
@@ -641,7 +576,7 @@ def run_loss(args, work):
     times = f['times']
 
     print(f'loss run: {args.client} client, {calls} calls every {interval:g} s, seed {args.seed}, '
-          f'faults drop 30 % dup 10 % reorder 10 % (2 s) both ways')
+          f'faults drop {args.drop} % dup 10 % reorder 10 % (2 s) both ways')
     print(f'  login after {login_s:.1f} s')
     print(f'  calls sent by the server: {f["sent"]}, deliverable (a copy left the server): {f["deliverable"]}, '
           f'shown: {len(shown)}, shown twice: {len(shown_twice)}')
@@ -649,6 +584,12 @@ def run_loss(args, work):
           f'(exactly once: {f["acted"] - f["acted_twice"] - f["across_login"]}, twice: {f["acted_twice"]}, '
           f'twice through a copy delayed past a new LOGIN: {f["across_login"]}), '
           f'lost with every copy: {len(f["lost_decisions"])} {f["lost_decisions"][:20]}')
+    print(f'  decisions with every copy lost: {len(lost)}, marked "(not confirmed)" by the client: '
+          f'{len(marked)} (lost but not marked: {lost_unmarked[:20]}; acted on but marked, no VALID or '
+          f'answer of theirs told apart: {len(acted_marked)} {acted_marked[:20]})')
+    if f['decided']:
+        print(f'  at {args.drop} % loss: decisions lost per 1,000: {1000 * len(lost) / f["decided"]:.1f} '
+              f'({len(lost)} of {f["decided"]}), each marked in the log: {not lost_unmarked}')
     print(f'  calls the client decided twice (two packets, not a resend): {len(f["client_twice"])}')
     print(f'  server stats: {" ".join(f"{k}={v}" for k, v in stats.items())}')
     if times:
@@ -688,6 +629,12 @@ def run_loss(args, work):
         problems.append(f'calls decided twice by the client (two packets): {f["client_twice"]}')
     if f['acted_twice']:
         problems.append(f'{f["acted_twice"]} decisions acted on twice by the server')
+    if lost_unmarked:
+        problems.append(f'decisions lost with every copy but not marked "(not confirmed)": {lost_unmarked}')
+    # The reverse (a decision marked although the server acted on it) is
+    # counted, not failed: an answer names no call, and when every VALID and
+    # every answer that could tell the client went astray, or could belong to
+    # more than one of its decisions, the client keeps the mark.
     if args.client == 'win':
         if client.stuck_calls:
             problems.append(f'pop-ups still open after two clicks on a button (screens in the work folder): '
@@ -814,6 +761,7 @@ def main():
     ap.add_argument('--calls', type=int)
     ap.add_argument('--interval', type=float)
     ap.add_argument('--seed', type=int, default=1)
+    ap.add_argument('--drop', type=int, default=30, help='loss: percent of datagrams lost each way (default 30)')
     ap.add_argument('--rate', type=int)
     ap.add_argument('--seconds', type=int)
     ap.add_argument('--short', action='store_true')

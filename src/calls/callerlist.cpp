@@ -9,6 +9,7 @@
 #include "platform/locale_time.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "shell/held_save.h"
 #include "shell/msgbox.h"
 
 CallerRecord CallerLog[kCallerListMax];
@@ -26,14 +27,30 @@ constexpr unsigned kFirstColumnTitle = 1032;  // then Number, Time, Action
 constexpr unsigned kErrorCaption = 1408;
 constexpr unsigned kSaveFailedText = 1409;
 constexpr unsigned kLoadFailedText = 1410;
+constexpr unsigned kHeldText = 1411;
 
 constexpr int kHeaderSize = 9;  // version byte, count, index in view
 static_assert(sizeof CallerLog == kCallerListMax * 130, "slots are stored back to back");
 static_assert(kHeaderSize + sizeof CallerLog == kCallerLogFileSize, "CALLER.LOG is 10409 bytes");
 
-// Set once VcLoadList has run: until then the list in memory is not the
-// stored one, and writing it would wipe the user's log.
-bool g_loaded = false;
+// What the list in memory is of the stored one. Until VcLoadList has run it
+// is not the stored one, and writing it would wipe the user's log. A log
+// that is there but could not be read (held by a backup tool or a virus
+// scanner) is not either: the list then holds only the calls since, and the
+// file is read again before anything is written over it.
+enum ListState { kListNotLoaded, kListLoaded, kListUnread };
+ListState g_state = kListNotLoaded;
+bool g_toldUnread = false;  // the user hears once that the log is held
+
+// What an entry holding a decision was: the call it decided and its texts
+// as logged. Kept beside each record and moved with it, never stored.
+struct DecisionTag {
+  int used;
+  unsigned sessionId;
+  std::int32_t callId;
+  CallerRecord logged;  // the record as logged, its action without a mark
+};
+DecisionTag Tags[kCallerListMax];
 
 int BoundedLength(const char *s, int max) {
   int n = 0;
@@ -58,6 +75,8 @@ void TerminateField(char (&field)[N]) {
 }
 
 void MakeEmptySlot(CallerRecord &r) {
+  const std::ptrdiff_t index = &r - CallerLog;
+  if (index >= 0 && index < kCallerListMax) Tags[index].used = 0;
   std::memset(&r, 0, sizeof r);
   PlatLoadString(kNoCallersText, r.name, sizeof r.name);
 }
@@ -66,6 +85,14 @@ void MoveDown(int from, int end) {  // records from..end-1 go one place lower
   if (from < 1 || from >= end) return;
   std::memmove(&CallerLog[from - 1], &CallerLog[from],
                static_cast<std::size_t>(end - from) * sizeof(CallerRecord));
+  std::memmove(&Tags[from - 1], &Tags[from], static_cast<std::size_t>(end - from) * sizeof(DecisionTag));
+  Tags[end - 1].used = 0;  // the place left behind holds no entry
+}
+
+bool SameTexts(const CallerRecord &a, const CallerRecord &b) {
+  return std::strncmp(a.name, b.name, sizeof a.name) == 0 &&
+         std::strncmp(a.number, b.number, sizeof a.number) == 0 &&
+         std::strncmp(a.time, b.time, sizeof a.time) == 0;
 }
 
 void PutInt32(unsigned char *p, std::int32_t v) {
@@ -110,24 +137,46 @@ bool Appendf(char *buf, int size, int &len, const char *fmt, ...) {
   return true;
 }
 
+// The list written whole; a failed write waits for the ticks.
+int WriteList() {
+  unsigned char file[kCallerLogFileSize];
+  PackList(file);
+  return PlatReplaceFile(CallerLogName, file, sizeof file) ? 1 : 0;
+}
+
+void TellSaveFailed() {
+  stringMessageBox(nullptr, kErrorCaption, kSaveFailedText, kMbOk | kMbIconError);
+}
+
+HeldSave g_save = {WriteList, TellSaveFailed, 0};
+
 }  // namespace
 
 void CallerListReset() {
   std::memset(CallerLog, 0, sizeof CallerLog);
+  std::memset(Tags, 0, sizeof Tags);
   CallListEnd = 0;
   CallListInView = 0;
-  g_loaded = false;
+  g_state = kListNotLoaded;
+  g_toldUnread = false;
+  g_save.retriesLeft = 0;
 }
 
 void AddCallerToList(int slot, const char *action) {
   if (slot < 0 || slot >= kPopupSlots) return;
+  // A copy: the save below may show a box, in whose loop the slot can change.
+  const ActiveCall call = Caller[slot];
+  LogCall(call, action);
+}
+
+void LogCall(const ActiveCall &call, const char *action) {
   if (CallListEnd >= kCallerListMax) {
     CallListEnd = kCallerListMax - 1;
     MoveDown(1, kCallerListMax);
   }
-  const ActiveCall &call = Caller[slot];
   const int index = CallListEnd;
   CallerRecord &r = CallerLog[index];
+  Tags[index].used = 0;
   SetField(r.name, call.name, kActiveCallTextSize);
   SetField(r.number, call.number, kActiveCallTextSize);
   char raw[kActiveCallTextSize + 1];
@@ -227,19 +276,91 @@ void RequestUpdateLedDisplay() {
   UpdateLedDisplay(CallerLog[index]);
 }
 
-int VcSaveList() {
-  if (!g_loaded) return 1;
-  unsigned char file[kCallerLogFileSize];
-  PackList(file);
-  if (!PlatReplaceFile(CallerLogName, file, sizeof file)) {
-    stringMessageBox(nullptr, kErrorCaption, kSaveFailedText, kMbOk | kMbIconError);
-    return 0;
+namespace {
+
+// The log in memory shown again after it changed under the display.
+void ShowList() {
+  if (CallListEnd == 0) {
+    VcList(0);
+    EnableLogMenuItems(0);
+  } else {
+    VcList(CallListInView);
+    EnableLogMenuItems(1);
   }
-  return 1;
+  NotifyLogWindow(CallListEnd, 0);
+}
+
+// Reads the held log again; when it can be read, the calls logged since
+// follow its records (the oldest going when they do not fit). A file that
+// is no log of this version counts as an empty one, as at start-up.
+bool ReadHeldLogAgain() {
+  unsigned char file[kCallerLogFileSize + 1];
+  const int got = PlatReadFile(CallerLogName, file, sizeof file);
+  if (got < 0 && PlatFileExists(CallerLogName)) return false;
+  CallerRecord since[kCallerListMax];
+  const int sinceCount = CallListEnd;
+  std::memcpy(since, CallerLog, sizeof since);
+  for (CallerRecord &r : CallerLog) MakeEmptySlot(r);
+  CallListEnd = 0;
+  CallListInView = 0;
+  if (got >= 0) VcTakeListImage(file, got);
+  for (int i = 0; i < sinceCount; ++i) {
+    if (CallListEnd >= kCallerListMax) {
+      CallListEnd = kCallerListMax - 1;
+      MoveDown(1, kCallerListMax);
+    }
+    CallerLog[CallListEnd++] = since[i];
+  }
+  if (sinceCount > 0) CallListInView = CallListEnd - 1;
+  g_state = kListLoaded;
+  ShowList();
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the list may be written over the file: not before it was loaded,
+// and a held log only once it was read again. *result is VcSaveList's
+// answer when it may not.
+bool MayWrite(int *result) {
+  if (g_state == kListNotLoaded) {
+    *result = 1;
+    return false;
+  }
+  if (g_state == kListUnread && !ReadHeldLogAgain()) {
+    // Nothing is written over the held log. With no call to keep there is
+    // nothing to tell; otherwise the user hears it once.
+    *result = CallListEnd == 0 ? 1 : 0;
+    if (CallListEnd == 0 || g_toldUnread) return false;
+    g_toldUnread = true;
+    stringMessageBox(nullptr, kErrorCaption, kHeldText, kMbOk | kMbIconWarning);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int VcSaveList() {
+  int result = 0;
+  if (!MayWrite(&result)) return result;
+  return HeldSaveNow(g_save);
+}
+
+void VcSaveTick() {
+  if (g_state == kListLoaded) HeldSaveTick(g_save);
+}
+
+int VcSaveListFinal() {
+  int result = 0;
+  if (!MayWrite(&result)) return result;
+  return HeldSaveFinal(g_save);
 }
 
 int VcLoadList() {
-  g_loaded = true;
+  g_state = kListLoaded;
   if (!PlatFileExists(CallerLogName)) {
     unsigned char file[kCallerLogFileSize];
     PackList(file);
@@ -251,7 +372,13 @@ int VcLoadList() {
     // One byte more than a log holds, so that a longer file shows itself.
     unsigned char file[kCallerLogFileSize + 1];
     const int got = PlatReadFile(CallerLogName, file, sizeof file);
-    if (got < 0) return 0;
+    if (got < 0) {
+      // Held by another program: kept, and read again before the first save.
+      g_state = kListUnread;
+      for (CallerRecord &r : CallerLog) MakeEmptySlot(r);
+      ShowList();
+      return 0;
+    }
     VcTakeListImage(file, got);
   }
   if (CallListEnd == 0) {
@@ -270,6 +397,7 @@ int VcTakeListImage(const unsigned char *file, int size) {
   const std::int32_t inView = GetInt32(file + 5);
   if (!StoredStateValid(end, inView)) return 0;
   std::memcpy(CallerLog, file + kHeaderSize, sizeof CallerLog);
+  std::memset(Tags, 0, sizeof Tags);
   // A damaged record must not make a later copy read past its field.
   for (CallerRecord &r : CallerLog) {
     TerminateField(r.name);
@@ -279,6 +407,55 @@ int VcTakeListImage(const unsigned char *file, int size) {
   }
   CallListEnd = end;
   CallListInView = inView;
+  return 1;
+}
+
+void VcNoteDecision(const ActiveCall &call) {
+  CallerRecord texts{};
+  SetField(texts.name, call.name, kActiveCallTextSize);
+  SetField(texts.number, call.number, kActiveCallTextSize);
+  for (int i = CallListEnd - 1; i >= 0 && i < kCallerListMax; --i) {
+    const CallerRecord &r = CallerLog[i];
+    if (std::strncmp(r.name, texts.name, sizeof r.name) != 0 ||
+        std::strncmp(r.number, texts.number, sizeof r.number) != 0)
+      continue;
+    if (Tags[i].used) return;  // the newest entry of this caller is another decision's
+    Tags[i].used = 1;
+    Tags[i].sessionId = static_cast<unsigned>(call.sessionId);
+    Tags[i].callId = call.callId;
+    Tags[i].logged = r;
+    return;
+  }
+}
+
+int VcMarkDecision(unsigned sessionId, int callId, int confirmed) {
+  int index = -1;
+  for (int i = CallListEnd - 1; i >= 0 && i < kCallerListMax && index < 0; --i)
+    if (Tags[i].used && Tags[i].sessionId == sessionId && Tags[i].callId == callId) index = i;
+  if (index < 0) return 0;
+  CallerRecord &r = CallerLog[index];
+  const CallerRecord &logged = Tags[index].logged;
+  // The tag moves with its record; should the two ever part, the texts
+  // differ and no entry is touched.
+  if (!SameTexts(r, logged)) {
+    Tags[index].used = 0;
+    return 0;
+  }
+  // Made in full, then cut to the field.
+  char action[sizeof r.action + 32];
+  if (confirmed) {
+    std::snprintf(action, sizeof action, "%.*s", static_cast<int>(sizeof logged.action - 1),
+                  logged.action);
+  } else {
+    std::snprintf(action, sizeof action, "%.*s%s", static_cast<int>(sizeof logged.action - 1),
+                  logged.action, kNotConfirmedSuffix);
+  }
+  action[sizeof r.action - 1] = '\0';
+  if (std::strncmp(action, r.action, sizeof r.action) == 0) return 0;
+  SetField(r.action, action, static_cast<int>(sizeof action));
+  if (index == CallListInView) VcList(index);
+  VcSaveList();
+  NotifyLogWindow(CallListEnd, 0);
   return 1;
 }
 
@@ -305,14 +482,23 @@ void MakeNiceTimeDate(char *out, const char *raw, int size) {
   }
 }
 
-int SaveCallerFile(PlatWindow /*owner*/) {
-  char path[256];
-  const int folderLen = PlatTempFolder(path, sizeof path);
-  if (folderLen <= 0) return 0;
+int CallerExportPath(char *out, int size) {
+  if (!out || size <= 0) return 0;
+  out[0] = '\0';
+  const int folderLen = PlatTempFolder(out, size);
   char fileName[64];
   const int nameLen = PlatLoadString(kExportFileText, fileName, sizeof fileName);
-  if (nameLen <= 0 || folderLen + nameLen >= static_cast<int>(sizeof path)) return 0;
-  std::memcpy(path + folderLen, fileName, static_cast<std::size_t>(nameLen) + 1);
+  if (folderLen <= 0 || nameLen <= 0 || folderLen + nameLen >= size) {
+    out[0] = '\0';
+    return 0;
+  }
+  std::memcpy(out + folderLen, fileName, static_cast<std::size_t>(nameLen) + 1);
+  return 1;
+}
+
+int SaveCallerFile(PlatWindow /*owner*/) {
+  char path[kCallerExportPathSize];
+  if (!CallerExportPath(path, sizeof path)) return 0;
 
   char title[4][25];
   for (unsigned i = 0; i < 4; ++i) PlatLoadString(kFirstColumnTitle + i, title[i], sizeof title[i]);

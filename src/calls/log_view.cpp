@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr unsigned kExportFileText = 1600;
 
 struct ColumnInfo {
   unsigned titleId;
@@ -110,18 +109,4 @@ int LogDeleteRecords(const int *indices, int n) {
   return count;
 }
 
-int LogExportPath(char *out, int size) {
-  if (!out || size <= 0) return 0;
-  out[0] = '\0';
-  const int folderLen = PlatTempFolder(out, size);
-  if (folderLen <= 0 || folderLen >= size) {
-    out[0] = '\0';
-    return 0;
-  }
-  const int nameLen = PlatLoadString(kExportFileText, out + folderLen, size - folderLen);
-  if (nameLen <= 0 || folderLen + nameLen >= size - 1) {
-    out[0] = '\0';
-    return 0;
-  }
-  return 1;
-}
+int LogExportPath(char *out, int size) { return CallerExportPath(out, size); }

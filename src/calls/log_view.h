@@ -48,6 +48,5 @@ void LogSortClick(LogSortState &state, int column);
 // no deletion moves a record still to be deleted. Returns the new count.
 int LogDeleteRecords(const int *indices, int n);
 
-// The export's path: the temporary folder followed by "callers.txt", the
-// file SaveCallerFile writes. 1 when it fits in out, 0 otherwise ("" then).
+// The export's path, the file SaveCallerFile writes (CallerExportPath).
 int LogExportPath(char *out, int size);

@@ -43,30 +43,35 @@ bool ValidSlot(int slot) { return slot >= 0 && slot < kPopupSlots; }
 // finished yet (a finished call has session 0 and must not be logged twice).
 bool LiveCall(int slot) { return ValidSlot(slot) && Caller[slot].sessionId != 0; }
 
-void LogAction(int slot, unsigned textId) {
+// An action text of the string table.
+struct ActionText {
+  explicit ActionText(unsigned textId) { PlatLoadString(textId, text, sizeof text); }
   char text[kActionTextSize];
-  PlatLoadString(textId, text, sizeof text);
-  AddCallerToList(slot, text);
-}
+};
 
 int Send(int slot, char command, const char *text, int b) {
   return NuvProtoTransmit(&nuvLogin, static_cast<unsigned>(Caller[slot].sessionId), command, text,
                           Caller[slot].callId, b);
 }
 
-// The server of the call is gone: the user is told, the call counts as
-// missed and its pop-up stays open.
-void SessionLost(int slot) {
+// The server of the call is gone: the call counts as missed (logged from a
+// copy, its pop-up stays open), then the user is told. Returns whether the
+// slot still holds the call once the boxes are gone.
+bool SessionLost(int slot) {
+  const CallTicket ticket = TicketOf(slot);
+  const ActiveCall call = Caller[slot];
+  LogCall(call, ActionText(kIdsMissedCall).text);
   stringMessageBox(nullptr, kIdsSessionLostCaption, kIdsSessionLostText, kMbIconWarning);
-  LogAction(slot, kIdsMissedCall);
+  return HoldsCall(ticket);
 }
 
-// After a decision the slot's identifiers are cleared, so a later call-ended
-// notification for this call matches nothing.
-void CloseDecided(int slot) {
-  ClosePopupWindow(slot);
-  Caller[slot].callId = 0;
-  Caller[slot].sessionId = 0;
+// After a decision the call is finished: its identifiers cleared, so that a
+// later call-ended notification for it matches nothing, and its pop-up
+// closed, before the log entry is written.
+// The entry remembers the call it decided, in case the server never
+// confirms the decision.
+void FinishDecided(int slot, unsigned textId) {
+  VcNoteDecision(FinishCall(slot, 0, ActionText(textId).text));
 }
 
 // A command without text for slot's call: logged and closed when sent.
@@ -76,13 +81,14 @@ int SendAndClose(int slot, char command, int b, unsigned textId) {
     SessionLost(slot);
     return 0;
   }
-  LogAction(slot, textId);
-  CloseDecided(slot);
+  FinishDecided(slot, textId);
   return 1;
 }
 
-// The transfer of slot's call to number; closing is left to the caller.
-int TransferSlot(int slot, const char *number) {
+// The transfer of slot's call to number. When sent, the call is finished
+// and logged; with closeWindow its pop-up is closed (and the pressed button
+// forgotten) before the entry is written, otherwise closing is the caller's.
+int TransferSlot(int slot, const char *number, bool closeWindow) {
   if (!number || !number[0] || !LiveCall(slot)) return 0;
   char digits[kNumberTextSize];
   std::snprintf(digits, sizeof digits, "%s", CrunchPhoneNumber(number));
@@ -92,7 +98,13 @@ int TransferSlot(int slot, const char *number) {
   }
   char text[kActionTextSize];
   logFormatTransfer(text, number, sizeof text);
-  AddCallerToList(slot, text);
+  const ActiveCall call = TakeOutCall(slot, 0);
+  if (closeWindow) {
+    ClosePopupWindow(slot);
+    ActiveButton = 0;
+  }
+  LogCall(call, text);
+  VcNoteDecision(call);
   return 1;
 }
 
@@ -110,10 +122,12 @@ const char *OnlyTransferNumber() {
   return "";
 }
 
+// The disconnect question, owned by slot's pop-up: Yes only while the slot
+// still holds the call it was asked about.
 bool ConfirmHangup(int slot) {
   const unsigned text = Config.USEAOL[0] == '1' ? kIdsDisconnectAol : kIdsDisconnectInternet;
-  return stringMessageBox(hQryWndPop[slot], kIdsConfirmDisconnect, text,
-                          kMbYesNo | kMbIconQuestion) == kIdYes;
+  return CallBox(slot, hQryWndPop[slot], kIdsConfirmDisconnect, text, kMbYesNo | kMbIconQuestion) ==
+         kIdYes;
 }
 
 int Answer(int slot) {
@@ -135,24 +149,27 @@ int Answer(int slot) {
     SessionLost(slot);
     return 0;
   }
-  LogAction(slot, kIdsAnswered);
-  CloseDecided(slot);
   // The line is dropped only once the server confirms the PACCEPT.
   if (hangUp) NuvEventHangupOnSuccess(&nuvLogin, CMD_PACCEPT);
+  FinishDecided(slot, kIdsAnswered);
   return 1;
 }
 
 // Transfer: one number is sent at once and the pop-up closed whatever the
-// send did (a lost session was told and logged); more open the drop-down.
-// 1 when a transfer was sent.
+// send did (after a lost session's box, only while the slot still holds
+// the call); more open the drop-down. 1 when a transfer was sent.
 int PressTransfer(int slot) {
   if (!ValidSlot(slot)) return 0;
   const int count = GetTransferNumberCount();
   TransferNumbers = count;
   if (count == 1) {
-    const int sent = TransferSlot(slot, OnlyTransferNumber());
-    CloseDecided(slot);
-    ActiveButton = 0;
+    const CallTicket ticket = TicketOf(slot);
+    const int sent = TransferSlot(slot, OnlyTransferNumber(), true);
+    if (!sent && HoldsCall(ticket)) {
+      TakeOutCall(slot, 0);
+      ClosePopupWindow(slot);
+      ActiveButton = 0;
+    }
     return sent;
   }
   if (count >= 2 && count <= 4) {
@@ -163,6 +180,14 @@ int PressTransfer(int slot) {
 }
 
 }  // namespace
+
+ActiveCall FinishCall(int slot, std::int32_t finishedId, const char *action) {
+  if (!ValidSlot(slot)) return ActiveCall{};
+  const ActiveCall call = TakeOutCall(slot, finishedId);
+  ClosePopupWindow(slot);
+  LogCall(call, action);
+  return call;
+}
 
 int PopupDecide(int slot, int code) {
   if (!ValidSlot(slot)) return 0;
@@ -182,10 +207,7 @@ int PopupDecide(int slot, int code) {
   }
   if (code >= kPopupBar1 && code < kPopupBar1 + 4) {
     if (!PopupButtonEnabled(slot, code)) return 0;
-    if (TransferSlot(slot, TransferNumber(code - kPopupBar1)) != 1) return 0;
-    CloseDecided(slot);
-    ActiveButton = 0;
-    return 1;
+    return TransferSlot(slot, TransferNumber(code - kPopupBar1), true);
   }
   return 0;
 }
@@ -207,13 +229,14 @@ int BasicPopupDecide(int slot, int code) {
 int PopupCallEnded(const char *payload, unsigned sessionId) {
   const int slot = FindCallSlot(CallEndedId(payload), static_cast<std::int32_t>(sessionId));
   if (slot < 0) return -1;
-  ClosePopupWindow(slot);
-  LogAction(slot, kIdsDisconnected);
-  Caller[slot].callId = -1;
-  Caller[slot].sessionId = 0;
-  Caller[slot].hwnd = nullptr;
+  FinishCall(slot, -1, ActionText(kIdsDisconnected).text);
   ShowMainAfterCall(0);
   return slot;
+}
+
+void PopupWindowGone(int slot) {
+  if (!LiveCall(slot) || hQryWndPop[slot]) return;
+  FinishCall(slot, -1, ActionText(kIdsMissedCall).text);
 }
 
 int Do_PressedTransfer(PlatWindow, int, int, int slot) {
@@ -223,7 +246,7 @@ int Do_PressedTransfer(PlatWindow, int, int, int slot) {
 
 int TransferToNumber(const char *number) {
   if (!ValidSlot(PopupButtonFocus)) return 0;
-  return TransferSlot(PopupButtonFocus, number);
+  return TransferSlot(PopupButtonFocus, number, false);
 }
 
 int Do_PressedAcknowledge(PlatWindow, int, int, int slot) {

@@ -110,6 +110,37 @@ int FindCallSlot(std::int32_t callId, std::int32_t sessionId) {
   return -1;
 }
 
+// --- A call while boxes are up ------------------------------------------------
+
+CallTicket TicketOf(int slot) {
+  if (!ValidSlot(slot)) return CallTicket{-1, 0, 0, nullptr};
+  return CallTicket{slot, Caller[slot].callId, Caller[slot].sessionId, hQryWndPop[slot]};
+}
+
+bool HoldsCall(const CallTicket &ticket) {
+  if (!ValidSlot(ticket.slot) || ticket.sessionId == 0) return false;
+  const ActiveCall &call = Caller[ticket.slot];
+  return hQryWndPop[ticket.slot] && hQryWndPop[ticket.slot] == ticket.window &&
+         call.callId == ticket.callId && call.sessionId == ticket.sessionId;
+}
+
+int CallBox(int slot, PlatWindow owner, unsigned captionId, unsigned textId, unsigned style) {
+  const CallTicket ticket = TicketOf(slot);
+  const int answer = stringMessageBox(owner, captionId, textId, style);
+  return HoldsCall(ticket) ? answer : kBoxNotShown;
+}
+
+ActiveCall TakeOutCall(int slot, std::int32_t finishedId) {
+  ActiveCall copy{};
+  if (!ValidSlot(slot)) return copy;
+  copy = Caller[slot];
+  Caller[slot].callId = finishedId;
+  Caller[slot].sessionId = 0;
+  Caller[slot].hwnd = nullptr;
+  TimerCountDown[slot] = 0;
+  return copy;
+}
+
 int TakeCall(const char *payload, unsigned sessionId) {
   if (PopupsActive >= kPopupSlots) return -1;
   const int slot = FindFreePopupSlot();

@@ -51,6 +51,39 @@ std::int32_t CallEndedId(const char *payload);
 // The slot whose call has this identifier on this session, or -1.
 int FindCallSlot(std::int32_t callId, std::int32_t sessionId);
 
+// --- A call while boxes are up -----------------------------------------------
+// A box shown from a timer, socket, menu or pop-up handler runs a message
+// loop of its own: meanwhile the count-down runs, the server may end the
+// call and a new call may take the freed slot. So every path that finishes
+// a call takes it out of its slot first and logs the copy afterwards, and a
+// path that asks before it acts checks, once the box is gone, that the slot
+// still holds the call it asked about.
+
+// Which call a slot held when a box was opened.
+struct CallTicket {
+  int slot;
+  std::int32_t callId;
+  std::int32_t sessionId;
+  PlatWindow window;
+};
+CallTicket TicketOf(int slot);
+// Whether the ticket's slot still holds that call, not finished and not
+// replaced by another.
+bool HoldsCall(const CallTicket &ticket);
+// A box about slot's call (caption and text ids as stringMessageBox takes
+// them): its answer, or kBoxNotShown when the slot no longer holds the call
+// once the box is gone, so that no caller acts on what stands there now.
+int CallBox(int slot, PlatWindow owner, unsigned captionId, unsigned textId, unsigned style);
+// Takes slot's call out: returns a copy, and leaves the slot's call finished
+// (callId finishedId, session 0, no window, count-down stopped), so that
+// neither the count-down, nor a call-ended notification, nor a second press
+// can finish it again. The window is left to the caller.
+ActiveCall TakeOutCall(int slot, std::int32_t finishedId);
+// Finishes slot's call: takes it out, sends its pop-up the close request,
+// then logs the copy with the action text (the log's save may show a box;
+// nothing after it reads the slot). Returns the copy.
+ActiveCall FinishCall(int slot, std::int32_t finishedId, const char *action);
+
 // Takes a call into the first free slot (Caller, TimerCountDown 20, PhoneTime
 // 1, green blinking off) and returns the slot; -1 (nothing changed, nothing
 // logged) when three pop-ups are open. The window is the caller's to make.
@@ -120,6 +153,11 @@ int BasicPopupDecide(int slot, int code);
 // window forward; returns the slot, or -1 when no open call matches.
 int PopupCallEnded(const char *payload, unsigned sessionId);
 
+// The pop-up of slot is gone (its window destroyed): a call still open in
+// it, whose window went without a decision (an outline that could not be
+// built, a close request from outside), is finished and logged as missed.
+void PopupWindowGone(int slot);
+
 // Transfer pressed: with one number configured it is sent and the pop-up
 // closed (even when the session was lost); with 2..4 the drop-down opens.
 // Returns 1.
@@ -140,6 +178,7 @@ void logFormatTransfer(char *out, const char *number, int size);
 void ClosePopupWindow(int slot);
 // Grows slot's pop-up to show n transfer bars (2..4).
 void OpenTransferDropDown(int slot, int n);
-// Brings the main window and its owner forward after a call ended or was
-// missed; foregroundOwner picks which becomes the foreground window.
+// Shows the main window and its owner after a call ended or was missed,
+// without taking the keyboard from the user's program (the taskbar entry
+// flashes instead); the argument is kept for the callers' sake.
 void ShowMainAfterCall(int foregroundOwner);

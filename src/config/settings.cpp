@@ -12,13 +12,14 @@
 #include "platform/ras.h"
 #include "platform/string_table.h"
 #include "protocol/nuvproto.h"
+#include "shell/held_save.h"
 #include "shell/msgbox.h"
 
 int NuvServiceProfile[kServiceClassCount];
 
 namespace {
 
-constexpr int kPathSize = 260;
+constexpr int kPathSize = kPlatPathSize;
 constexpr int kServiceDefaultLength = 10;
 constexpr int kServiceField = 0;  // positions in the key table
 constexpr int kDutyField = 25;
@@ -122,11 +123,15 @@ int GetInfoFile() {
   return ok;
 }
 
-int SaveInfoFile() {
-  if (SaveAll()) return 1;
-  ReportFileError();
-  return 0;
-}
+namespace {
+
+HeldSave g_settingsSave = {SaveAll, ReportFileError, 0};
+
+}  // namespace
+
+int SaveInfoFile() { return HeldSaveNow(g_settingsSave); }
+
+void SettingsSaveTick() { HeldSaveTick(g_settingsSave); }
 
 long GetUserService() {
   char text[kConfigFieldSize];

@@ -34,8 +34,11 @@ void InitDefaultService(const char *text);
 int GetInfoFile();
 
 // Writes the protocol's keys and then every field of Config. Returns 1, or 0
-// after telling the user that the file could not be written.
+// when the file could not be written: the next ticks try again
+// (SettingsSaveTick), and the user is told when it still fails.
 int SaveInfoFile();
+// One tick of the main timer: a save that failed is tried again.
+void SettingsSaveTick();
 
 // SERVICE as a decimal number (text without digits gives 0).
 long GetUserService();

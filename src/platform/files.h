@@ -1,6 +1,10 @@
 #pragma once
 // File names: full paths and the temporary folder.
 
+// File names are UTF-8 text (natively: bytes as the system has them). Room
+// for a full path: 260 characters of up to three bytes each, and the end.
+constexpr int kPlatPathSize = 260 * 3 + 1;
+
 // Full path of name (relative names against the current folder) into buf.
 // Returns its length; 0 when it cannot be made or does not fit (buf then "").
 int PlatFullPath(const char *name, char *buf, int size);
@@ -8,6 +12,10 @@ int PlatFullPath(const char *name, char *buf, int size);
 // The user's temporary folder, ending in the path separator. Returns its
 // length; 0 when it cannot be found or does not fit (buf then "").
 int PlatTempFolder(char *buf, int size);
+
+// The folder of the running program, ending in the path separator. Returns
+// its length; 0 when it cannot be found or does not fit (buf then "").
+int PlatProgramFolder(char *buf, int size);
 
 // The separator that ends folder names ('\\' on Windows, '/' natively).
 char PlatPathSeparator();

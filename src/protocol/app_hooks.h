@@ -32,6 +32,12 @@ void HangUpNetwork();
 // The server reported a service class that this client does not support.
 void HandleMisconfiguredAccount();
 
+// A decision the user made (PIGNORE, PACKN, PACCEPT or PACKN2 for callId of
+// sessionId): confirmed 0 when its packet was given up with neither a VALID
+// nor an answer from the server, which may never have had it; confirmed 1
+// when, after that, the server's answer to it still came.
+void DecisionConfirmation(unsigned sessionId, int callId, int confirmed);
+
 // The status light: blink green (logged in, no call received yet), blink red
 // (network up, not logged in).
 void SetBlinkGreen(int flag);

@@ -23,6 +23,7 @@ int LoseSession(NuvProtoLogin *login, NuvProtoSession *session, int slot, bool *
 int NuvProtoTimerTick(NuvProtoLogin *login) {
   bool lost = false;
   if (login->timerDisabled) return 0;
+  NuvProtoAgeGivenUp(login);
 
   if (!login->loggedIn) {
     login->outTime++;

@@ -70,9 +70,26 @@ int HandleConfigNew(const uint8_t *packet, const char *payload) {
 bool BasicService(int service) { return service == -1 || service == 0 || service == 3; }
 bool FullService(int service) { return service == 1 || service == 2; }
 
+int HandleIncoming(NuvProtoLogin *login);
+
 }  // namespace
 
+void NuvEventReportDecisions(NuvProtoLogin *login) {
+  unsigned sessionId = 0;
+  int callId = 0, confirmed = 0;
+  while (NuvProtoNextDecisionReport(login, &sessionId, &callId, &confirmed))
+    DecisionConfirmation(sessionId, callId, confirmed);
+}
+
 int NuvProtoProcessIncoming(NuvProtoLogin *login) {
+  const int status = HandleIncoming(login);
+  NuvEventReportDecisions(login);
+  return status;
+}
+
+namespace {
+
+int HandleIncoming(NuvProtoLogin *login) {
   NuvProtoSession *session = nullptr;
   uint8_t *packet = nullptr;
   int result = NuvProtoRecvPacket(login, &session, &packet);
@@ -138,6 +155,8 @@ int NuvProtoProcessIncoming(NuvProtoLogin *login) {
   return NUV_OK;
 }
 
+}  // namespace
+
 int NuvProtoTransmit(NuvProtoLogin *login, unsigned sessionId, char command, const char *text,
                      int a, int b) {
   NuvProtoSession *session = NuvProtoFindSessionById(login, sessionId);
@@ -172,9 +191,11 @@ int NuvEventNetworkChange(NuvProtoLogin *login, int up) {
     if (login->loggedIn) status = NuvProtoClusterLogoutEx(login, 1);
     LoggedIn = 0;
     NuvProtoTimerEnable(login, 0);
+    NuvEventReportDecisions(login);
     if (status != NUV_OK) return status;
   }
   Debug_NuvProtoTimerTick(login);
+  NuvEventReportDecisions(login);
   return NUV_OK;
 }
 

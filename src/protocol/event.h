@@ -28,6 +28,14 @@ constexpr const char *kTraceNetworkDown = "Network Change: Down\r\n";
 // packet's content (ECONTENT for a malformed "custom:" push).
 int NuvProtoProcessIncoming(NuvProtoLogin *login);
 
+// Tells the application of the decisions given up without confirmation, or
+// confirmed after that, since the last report (DecisionConfirmation), oldest
+// first. Called at the end of every receive and network change, and by the
+// application after each tick of the protocol clock. Each report is taken
+// before it is made, so a report that runs a message loop of its own (a box)
+// may meet the next one inside it.
+void NuvEventReportDecisions(NuvProtoLogin *login);
+
 // Sends one decision to the server of sessionId: command PACCEPT, PACKN,
 // PIGNORE or PACKN2, text the destination number (PACCEPT), a the call
 // identifier, b the delay (PACCEPT) or second argument (PACKN2). Returns

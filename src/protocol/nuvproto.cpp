@@ -34,6 +34,7 @@ void DropTableAndSlots(NuvProtoLogin *login) {
   std::free(login->sessions);
   login->sessions = nullptr;
   login->serverCount = 0;
+  FreeAllSlots(login);
   for (auto &p : login->pending) {
     std::memset(&p, 0, sizeof p);
     p.free = 1;
@@ -90,17 +91,170 @@ int FindPendingSlot(NuvProtoLogin *login, unsigned sessionId, const char *sequen
   return -1;
 }
 
+bool NuvProtoIsDecision(int command) {
+  return command == CMD_PIGNORE || command == CMD_PACKN || command == CMD_PACCEPT ||
+         command == CMD_PACKN2;
+}
+
+namespace {
+
+bool Unanswered(const NuvProtoGivenUp &g) {
+  return g.state == kGivenUpToReport || g.state == kGivenUpAwaitingAnswer ||
+         g.state == kAckedAwaitingAnswer;
+}
+
+// Room for one more record: a free entry, else the oldest one that is not
+// due to be reported (its answer is least likely to come), else the oldest.
+NuvProtoGivenUp *DecisionRecord(NuvProtoLogin *login) {
+  NuvProtoGivenUp *oldestQuiet = nullptr, *oldest = nullptr;
+  for (NuvProtoGivenUp &g : login->givenUp) {
+    if (g.state == kGivenUpFree) return &g;
+    if (!oldest || g.order < oldest->order) oldest = &g;
+    const bool quiet = g.state == kGivenUpAwaitingAnswer || g.state == kAckedAwaitingAnswer;
+    if (quiet && (!oldestQuiet || g.order < oldestQuiet->order)) oldestQuiet = &g;
+  }
+  return oldestQuiet ? oldestQuiet : oldest;
+}
+
+void TraceCall(const char *text, int callId) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%s%d\r\n", text, callId);
+  Debug_MessageListString(line);
+}
+
+void Remember(NuvProtoLogin *login, const NuvProtoPending &p, int state) {
+  NuvProtoGivenUp *g = DecisionRecord(login);
+  g->state = state;
+  g->sessionId = p.sessionId;
+  g->callId = p.callId;
+  g->command = static_cast<char>(p.packet[kPacketCommandOffset]);
+  g->secondsLeft = kNuvLateAnswerSeconds;
+  g->order = login->givenUpOrder++;
+}
+
+// A kept packet leaves its slot without a VALID.
+void GiveUp(NuvProtoLogin *login, NuvProtoPending &p) {
+  if (p.free) return;
+  p.free = 1;
+  if (!NuvProtoIsDecision(p.packet[kPacketCommandOffset]) || p.answered) return;
+  Remember(login, p, kGivenUpToReport);
+  TraceCall("Decision given up without VALID or answer, call ", p.callId);
+}
+
+// An answer tied to a decision record.
+void Answered(NuvProtoGivenUp *g) {
+  // Given up and not reported yet: nobody is told otherwise.
+  g->state = g->state == kGivenUpAwaitingAnswer ? kGivenUpConfirmedToReport : kGivenUpFree;
+}
+
+// The decisions of a session that have no answer yet (in flight,
+// acknowledged or given up): their number; with answer set, each is taken as
+// answered (and traced with text).
+int Candidates(NuvProtoLogin *login, unsigned sessionId, const char *text, int answer) {
+  int n = 0;
+  for (NuvProtoPending &p : login->pending)
+    if (!p.free && p.sessionId == sessionId && !p.answered &&
+        NuvProtoIsDecision(p.packet[kPacketCommandOffset])) {
+      ++n;
+      if (!answer) continue;
+      TraceCall(text, p.callId);
+      p.answered = 1;
+    }
+  for (NuvProtoGivenUp &g : login->givenUp)
+    if (g.sessionId == sessionId && Unanswered(g)) {
+      ++n;
+      if (!answer) continue;
+      TraceCall(text, g.callId);
+      Answered(&g);
+    }
+  return n;
+}
+
+}  // namespace
+
 void FreeSlot(NuvProtoLogin *login, int slot) {
-  if (slot >= 0 && slot < kNuvPendingSlots) login->pending[slot].free = 1;
+  if (slot >= 0 && slot < kNuvPendingSlots) GiveUp(login, login->pending[slot]);
+}
+
+void ConfirmSlot(NuvProtoLogin *login, int slot) {
+  if (slot < 0 || slot >= kNuvPendingSlots || login->pending[slot].free) return;
+  NuvProtoPending &p = login->pending[slot];
+  p.free = 1;
+  // Acknowledged; its answer is still to come and must not be taken for
+  // another decision's.
+  if (NuvProtoIsDecision(p.packet[kPacketCommandOffset]) && !p.answered)
+    Remember(login, p, kAckedAwaitingAnswer);
 }
 
 void FreeSessionSlots(NuvProtoLogin *login, unsigned sessionId) {
   for (auto &p : login->pending)
-    if (!p.free && p.sessionId == sessionId) p.free = 1;
+    if (!p.free && p.sessionId == sessionId) GiveUp(login, p);
 }
 
 void FreeAllSlots(NuvProtoLogin *login) {
-  for (auto &p : login->pending) p.free = 1;
+  for (auto &p : login->pending) GiveUp(login, p);
+}
+
+int NuvProtoUnansweredDecisions(const NuvProtoLogin *login, unsigned sessionId) {
+  int n = 0;
+  for (const NuvProtoGivenUp &g : login->givenUp)
+    if (g.sessionId == sessionId && Unanswered(g)) ++n;
+  return n;
+}
+
+int NuvProtoTakeAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uint8_t *packet) {
+  const uint8_t *sequence = packet + kPacketSequenceOffset;
+  for (const NuvProtoAnswerSeen &a : login->answers)
+    if (a.used && a.sessionId == session->id &&
+        std::memcmp(a.sequence, sequence, kPacketSequenceSize) == 0)
+      return 1;
+  int next = login->answersNext;
+  if (next < 0 || next >= kNuvAnswerMemory) next = 0;
+  NuvProtoAnswerSeen &seen = login->answers[next];
+  login->answersNext = (next + 1) % kNuvAnswerMemory;
+  seen.used = 1;
+  seen.sessionId = session->id;
+  std::memcpy(seen.sequence, sequence, kPacketSequenceSize);
+
+  // The answer carries nothing that names its request: it is tied when one
+  // decision of the session is left that it can answer (in flight,
+  // acknowledged or given up, without an answer so far), or when as many
+  // answers as such decisions have come.
+  const int candidates = Candidates(login, session->id, nullptr, 0);
+  if (candidates == 0) return 0;
+  if (candidates > 1 && ++session->untiedAnswers < candidates) {
+    Debug_MessageListString("Answer tied to no decision\r\n");
+    return 0;
+  }
+  // One decision left, or as many answers as decisions: each has its answer.
+  Candidates(login, session->id, "Answer taken for the decision on call ", 1);
+  session->untiedAnswers = 0;
+  return 0;
+}
+
+void NuvProtoAgeGivenUp(NuvProtoLogin *login) {
+  for (NuvProtoGivenUp &g : login->givenUp)
+    if ((g.state == kGivenUpAwaitingAnswer || g.state == kAckedAwaitingAnswer) && --g.secondsLeft <= 0)
+      g.state = kGivenUpFree;
+  // Untied answers count only against decisions still waiting for theirs.
+  for (int i = 0; login->sessions && i < login->serverCount; ++i)
+    if (login->sessions[i].untiedAnswers > 0 && Candidates(login, login->sessions[i].id, nullptr, 0) == 0)
+      login->sessions[i].untiedAnswers = 0;
+}
+
+int NuvProtoNextDecisionReport(NuvProtoLogin *login, unsigned *sessionId, int *callId,
+                               int *confirmed) {
+  NuvProtoGivenUp *due = nullptr;
+  for (NuvProtoGivenUp &g : login->givenUp)
+    if ((g.state == kGivenUpToReport || g.state == kGivenUpConfirmedToReport) &&
+        (!due || g.order < due->order))
+      due = &g;
+  if (!due) return 0;
+  *sessionId = due->sessionId;
+  *callId = due->callId;
+  *confirmed = due->state == kGivenUpConfirmedToReport ? 1 : 0;
+  due->state = *confirmed ? kGivenUpFree : kGivenUpAwaitingAnswer;
+  return 1;
 }
 
 int NuvProtoQueuedPackets(const NuvProtoLogin *login) {
@@ -207,6 +361,10 @@ int NuvProtoInit(NuvProtoLogin *login, const NuvProtoParams *params) {
   login->nextServerIndex = 0;
   std::memset(login->delivered, 0, sizeof login->delivered);
   login->deliveredNext = 0;
+  std::memset(login->givenUp, 0, sizeof login->givenUp);
+  login->givenUpOrder = 0;
+  std::memset(login->answers, 0, sizeof login->answers);
+  login->answersNext = 0;
   // Bounded copies; the fixed fields need no terminator when full.
   CopyField(login->password, sizeof login->password, params->password);
   CopyField(login->userId, sizeof login->userId, params->userId);
@@ -307,6 +465,8 @@ int NuvProtoSendPacket(NuvProtoLogin *login, NuvProtoSession *session, int comma
   if (kept) {
     slot->free = 0;
     slot->sessionId = session->id;
+    slot->callId = NuvProtoIsDecision(command) ? a : 0;
+    slot->answered = 0;
     slot->timeout = timeoutOverride != 0 ? timeoutOverride : session->timeout;
     unsigned number = 0;
     NuvPacketSequenceNumber(NuvPacketSequenceText(slot->packet), &number);
@@ -322,6 +482,47 @@ namespace {
 int Ack(NuvProtoLogin *login, NuvProtoSession *session, const uint8_t *packet) {
   return NuvProtoSendPacket(login, session, CMD_VALID,
                             reinterpret_cast<const char *>(packet + kPacketSequenceOffset), 0, 0, 0);
+}
+
+// A SUCCESS or FAIL that comes while a LOGIN awaits its answer, but answers
+// a decision of the session's earlier login: a copy of an answer already
+// taken, or, while decisions of that login were given up without an answer,
+// a FAIL or a SUCCESS that holds no answer to LOGIN.
+bool LateAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uint8_t *packet,
+                std::string_view payload) {
+  for (const NuvProtoAnswerSeen &a : login->answers)
+    if (a.used && a.sessionId == session->id &&
+        std::memcmp(a.sequence, packet + kPacketSequenceOffset, kPacketSequenceSize) == 0)
+      return true;
+  if (NuvProtoUnansweredDecisions(login, session->id) == 0) return false;
+  if (NuvPacketCommand(packet) == CMD_FAIL) return true;
+  NuvLoginAnswer answer{};
+  return NuvPacketParseLoginAnswer(payload, &answer) != NUV_OK;
+}
+
+// A SUCCESS that answers a LOGIN (this one or an earlier one, whose copies
+// the server resends until it has the VALID), not a decision: the copy of
+// the last LOGIN's answer, or a MAP server's answer to LOGIN.
+bool LoginAnswerCopy(const NuvProtoSession *session, const uint8_t *packet, std::string_view payload) {
+  if (std::memcmp(session->loginAnswerSequence, packet + kPacketSequenceOffset, kPacketSequenceSize) == 0)
+    return true;
+  NuvLoginAnswer answer{};
+  return NuvPacketParseLoginAnswer(payload, &answer) == NUV_OK && answer.mapServer;
+}
+
+// An answer that is not the LOGIN's, tied to its decision where that can be
+// told: a copy of one already taken is dropped, and so is a late one while
+// the LOGIN still awaits its own; the answer to a decision is delivered.
+bool DropAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uint8_t *packet) {
+  if (NuvProtoTakeAnswer(login, session, packet) != 0) {
+    Debug_MessageListString(kTraceRepeatedAnswer);
+    return true;
+  }
+  if (session->pendingCommand == CMD_LOGIN) {
+    Debug_MessageListString(kTraceLateAnswer);
+    return true;
+  }
+  return false;
 }
 
 int Relogin(NuvProtoLogin *login, NuvProtoSession *session) {
@@ -438,6 +639,19 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
                            uint8_t **outPacket) {
   if (outSession) *outSession = nullptr;
   if (outPacket) *outPacket = nullptr;
+  if (length == kUdpEmptyDatagram) {
+    // A read error when a server of the cluster sends it. Anyone can send
+    // empty datagrams to the client's port: theirs are traced and passed
+    // over, so that a stranger cannot keep an error in front of the user.
+    if (FindSessionByAddress(login, login->local.source)) return ESOCK;
+    const PlatSockAddr &from = login->local.source;
+    char sender[32];
+    std::snprintf(sender, sizeof sender, "%u.%u.%u.%u:%u\r\n", from.addr[0], from.addr[1],
+                  from.addr[2], from.addr[3], static_cast<unsigned>(UdpAddressPort(from)));
+    Debug_MessageListString(kTraceStrangerEmpty);
+    Debug_MessageListString(sender);
+    return NUV_OK_NOTHING;
+  }
   if (length < 0) {
     Debug_HandleLastWSAError();
     return ESOCK;
@@ -475,9 +689,17 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
     case CMD_RELOGIN:
       return Relogin(login, session);
     case CMD_SUCCESS: {
-      if (session->pendingCommand != CMD_LOGIN) break;
+      if (session->pendingCommand != CMD_LOGIN && LoginAnswerCopy(session, packet, payload)) {
+        Debug_MessageListString(kTraceRepeatedAnswer);
+        return NUV_OK_NOTHING;
+      }
+      if (session->pendingCommand != CMD_LOGIN || LateAnswer(login, session, packet, payload)) {
+        if (DropAnswer(login, session, packet)) return NUV_OK_NOTHING;
+        break;
+      }
       const bool first = MarkLoggedIn(login, session);
       session->pendingCommand = 0;
+      std::memcpy(session->loginAnswerSequence, packet + kPacketSequenceOffset, kPacketSequenceSize);
       if (NuvPacketIsVersion(packet, "6.0") || NuvPacketIsVersion(packet, "7.0")) {
         const int rc = ReadLoginAnswer(login, session, first, payload);
         if (rc != 0) return rc;
@@ -485,7 +707,10 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
       return first ? (kFlagsLoginConfig | NUV_OK_NOTHING) : NUV_OK_NOTHING;
     }
     case CMD_FAIL:
-      if (session->pendingCommand != CMD_LOGIN) break;
+      if (session->pendingCommand != CMD_LOGIN || LateAnswer(login, session, packet, payload)) {
+        if (DropAnswer(login, session, packet)) return NUV_OK_NOTHING;
+        break;
+      }
       session->pendingCommand = 0;
       return NUV_OK_NOTHING;
     case CMD_RESEND:
@@ -504,9 +729,9 @@ int NuvProtoHandleDatagram(NuvProtoLogin *login, int length, NuvProtoSession **o
       return NUV_OK_NOTHING;
     }
     case CMD_VALID:
-      FreeSlot(login, FindPendingSlot(login, session->id,
-                                      reinterpret_cast<const char *>(packet + kPacketSequenceOffset),
-                                      kPacketSequenceSize));
+      ConfirmSlot(login, FindPendingSlot(login, session->id,
+                                         reinterpret_cast<const char *>(packet + kPacketSequenceOffset),
+                                         kPacketSequenceSize));
       return NUV_OK_NOTHING;
     case CMD_CONFIGNEW: {
       const int rc = HandleConfigNew(login, session, packet, payload);

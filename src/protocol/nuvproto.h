@@ -50,6 +50,14 @@ struct NuvProtoSession {
   int pendingArgument;    // its call identifier; -1 for LOGIN
   int kind;               // kNuvKind...
   UdpRemote remote;
+  // Answers that could not be tied to one decision. The server answers each
+  // decision it acts on once: when there are as many of them as decisions
+  // without an answer, every one of those decisions has its answer.
+  int untiedAnswers;
+  // The sequence bytes of the SUCCESS taken as the answer to the last LOGIN:
+  // its copies (the server resends it until it has the VALID) are not
+  // answers to decisions.
+  uint8_t loginAnswerSequence[kPacketSequenceSize];
 };
 
 struct NuvProtoPending {
@@ -59,6 +67,46 @@ struct NuvProtoPending {
   int retry;              // second countdown in seconds, 0 stopped
   int sequence;
   uint8_t packet[kNuvSlotPacketSize];
+  // A decision (PIGNORE, PACKN, PACCEPT, PACKN2): its call identifier, and
+  // whether the server's answer to it came although no VALID did.
+  int callId;
+  int answered;
+};
+
+// A decision whose packet was given up without a VALID or an answer: the
+// application is told that the server may never have had it, and told again
+// when the server's answer still comes (from an earlier login of the
+// session). Kept in a small ring until reported and, once reported, for as
+// long as a late answer may come. Decisions acknowledged by VALID are kept
+// the same way until their answer comes, so that it is not taken for
+// another decision's.
+constexpr int kNuvGivenUpMemory = 32;
+constexpr int kNuvLateAnswerSeconds = 60;
+enum NuvGivenUpState : int {
+  kGivenUpFree = 0,
+  kGivenUpToReport,         // to be reported as not confirmed
+  kGivenUpAwaitingAnswer,   // reported; a late answer would confirm it
+  kGivenUpConfirmedToReport,  // reported, then answered: to be reported as confirmed
+  kAckedAwaitingAnswer,     // acknowledged by VALID; its answer has not come yet
+};
+struct NuvProtoGivenUp {
+  int state;
+  unsigned sessionId;
+  int callId;
+  char command;
+  int secondsLeft;        // of kGivenUpAwaitingAnswer
+  unsigned order;         // age: lower is older
+};
+
+// The answers (SUCCESS, FAIL) lately taken for answers to decisions, by
+// server and the server's sequence bytes: a copy of one (a resend after a
+// lost VALID, or one doubled on the way) is the same answer, never the
+// answer to a later request.
+constexpr int kNuvAnswerMemory = 16;
+struct NuvProtoAnswerSeen {
+  int used;
+  unsigned sessionId;
+  uint8_t sequence[kPacketSequenceSize];
 };
 
 // A packet lately handed to the application, remembered so that a repeat of
@@ -126,6 +174,11 @@ struct NuvProtoLogin {
   // The latest deliveries of calls, call ends and messages (a ring).
   NuvProtoDelivered delivered[kNuvDeliveredMemory];
   int deliveredNext;
+  // Decisions given up, and answers taken for answers to decisions.
+  NuvProtoGivenUp givenUp[kNuvGivenUpMemory];
+  unsigned givenUpOrder;
+  NuvProtoAnswerSeen answers[kNuvAnswerMemory];
+  int answersNext;
 };
 
 extern NuvProtoLogin nuvLogin;
@@ -173,11 +226,34 @@ int NuvProtoTimerTick(NuvProtoLogin *login);
 // --- Engine helpers (shared by the engine's files and its tests) ----------
 
 int FindFreeSlot(NuvProtoLogin *login);  // -1 when none
+// FreeSlot, FreeSessionSlots and FreeAllSlots give packets up: a decision
+// among them that was neither acknowledged nor answered is kept in
+// login->givenUp to be reported. ConfirmSlot frees a packet the server
+// acknowledged.
 int FindPendingSlot(NuvProtoLogin *login, unsigned sessionId, const char *sequenceText,
                     size_t sequenceLength);
 void FreeSlot(NuvProtoLogin *login, int slot);
 void FreeSessionSlots(NuvProtoLogin *login, unsigned sessionId);
 void FreeAllSlots(NuvProtoLogin *login);
+void ConfirmSlot(NuvProtoLogin *login, int slot);
+// Whether a letter is one of the user's decisions.
+bool NuvProtoIsDecision(int command);
+// A SUCCESS or FAIL from session that is not the answer to its LOGIN: ties it
+// to the decision it answers when that can be told: the only one of the
+// session without an answer (in flight, acknowledged or given up), or all of
+// them once as many untied answers have come. Returns 1 when the packet is a
+// copy of an answer already taken (to be dropped), else 0.
+int NuvProtoTakeAnswer(NuvProtoLogin *login, NuvProtoSession *session, const uint8_t *packet);
+// Decisions of session no longer in flight (acknowledged or given up) whose
+// answer has not come.
+int NuvProtoUnansweredDecisions(const NuvProtoLogin *login, unsigned sessionId);
+// One second of the given-up decisions' wait for a late answer.
+void NuvProtoAgeGivenUp(NuvProtoLogin *login);
+// The oldest report due: 1 with *sessionId, *callId and *confirmed (0: not
+// confirmed, 1: confirmed after all) filled, the report then taken; 0 when
+// none is due.
+int NuvProtoNextDecisionReport(NuvProtoLogin *login, unsigned *sessionId, int *callId,
+                               int *confirmed);
 NuvProtoSession *FindSessionByAddress(NuvProtoLogin *login, const PlatSockAddr &address);
 void InitSession(NuvProtoLogin *login, NuvProtoSession *session);
 void ResetSessionCounters(NuvProtoSession *session);

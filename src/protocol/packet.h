@@ -79,6 +79,10 @@ constexpr const char *kTraceBadDataSize = "Dropped packet with invalid DataSize\
 constexpr const char *kTraceUnknownCommand =
     "Warning: protocol level dropped packet with unknown command\r\n";
 constexpr const char *kTraceRepeatedPacket = "Repeated packet acknowledged, not delivered again\r\n";
+constexpr const char *kTraceRepeatedAnswer = "Repeated answer acknowledged, not taken again\r\n";
+constexpr const char *kTraceLateAnswer =
+    "Answer to a request of an earlier login acknowledged and dropped\r\n";
+constexpr const char *kTraceStrangerEmpty = "Dropped empty datagram from unknown sender ";
 
 // ---------------------------------------------------------------------------
 // Building outgoing packets.

@@ -140,7 +140,7 @@ int UDP_recvPacket(UdpLocal *local, void *buffer, int size) {
     }
     return -1;
   }
-  if (n == 0) return -1;  // an empty datagram counts as a read error
+  if (n == 0) return kUdpEmptyDatagram;
   return n;
 }
 

@@ -45,11 +45,15 @@ int UDP_gethostbyname(const char *name, PlatSockAddr *address);
 // The platform's send result: bytes sent, or -1.
 int UDP_sendPacket(UdpLocal *local, const UdpRemote *remote, const void *data, int length);
 
-// Length of the datagram read (> 0), 0 when none is waiting, -1 on error
-// (also for an empty datagram, and for one longer than size, which is
-// consumed). The sender lands in local->source. A read that fails only
+// An empty datagram was read (its sender is in local->source).
+constexpr int kUdpEmptyDatagram = -2;
+
+// Length of the datagram read (> 0), 0 when none is waiting, -1 on error,
+// kUdpEmptyDatagram for a datagram of no bytes. The sender lands in
+// local->source. A read that fails only
 // because an earlier datagram found a closed port (WSAECONNRESET,
-// WSAECONNREFUSED) is traced and reads 0.
+// WSAECONNREFUSED) is traced and reads 0, and so does one longer than size
+// (consumed, WSAEMSGSIZE).
 int UDP_recvPacket(UdpLocal *local, void *buffer, int size);
 
 void UDP_closeSocket(UdpLocal *local);

@@ -2,6 +2,8 @@
 
 #include "calls/active_call.h"
 #include "calls/callerlist.h"
+#include "calls/popup_logic.h"
+#include "config/settings.h"
 #include "platform/string_table.h"
 #include "shell/status.h"
 
@@ -19,13 +21,16 @@ namespace {
 
 constexpr int kMissedTextSize = 96;
 
-void LogMissedCall(int slot) {
+// The call is taken out of its slot and its pop-up closed before the entry
+// is written: the save may show a box, in whose loop the slot can take a
+// new call, which must not be logged or closed in this one's place.
+void MissCall(const MainTickHooks &hooks, int slot) {
   char text[kMissedTextSize];
   PlatLoadString(kMissedCallText, text, sizeof text);
-  AddCallerToList(slot, text);
   // The server hears nothing more about this call from the pop-up.
-  Caller[slot].callId = -1;
-  Caller[slot].sessionId = 0;
+  const ActiveCall call = TakeOutCall(slot, -1);
+  if (hooks.closeMissedPopup) hooks.closeMissedPopup(slot);
+  LogCall(call, text);
 }
 
 void TickSlot(const MainTickHooks &hooks, int slot) {
@@ -34,10 +39,7 @@ void TickSlot(const MainTickHooks &hooks, int slot) {
     if (hooks.ring) hooks.ring();
     PhoneTime = kRingInterval;
   }
-  if (TimerCountDown[slot] != 0 && --TimerCountDown[slot] == 0) {
-    LogMissedCall(slot);
-    if (hooks.closeMissedPopup) hooks.closeMissedPopup(slot);
-  }
+  if (TimerCountDown[slot] != 0 && --TimerCountDown[slot] == 0) MissCall(hooks, slot);
 }
 
 }  // namespace
@@ -66,6 +68,10 @@ void MainTick(const MainTickHooks &hooks) {
       if (hooks.loginChange) hooks.loginChange();
     }
   }
+
+  // Files another program held for a moment are written again.
+  VcSaveTick();
+  SettingsSaveTick();
 
   if (hooks.protocolTick) hooks.protocolTick();
 }

@@ -24,7 +24,7 @@ struct MainTickHooks {
   void (*closeSplash)();               // step 3: SplashTimer reached 0
   int (*slotOpen)(int slot);           // step 4: 1 when pop-up slot i has a window
   void (*ring)();                      // step 4.1: play the ring
-  void (*closeMissedPopup)(int slot);  // step 4.2: after the miss was logged
+  void (*closeMissedPopup)(int slot);  // step 4.2: the missed call's pop-up, before it is logged
   void (*redrawLed)();                 // step 5: every watchdog decrement
   void (*watchDogValue)(int value);    // step 5: new NetWatchDog value (trace item 313)
   void (*checkNetwork)();              // step 5: FindNetwork
@@ -33,8 +33,9 @@ struct MainTickHooks {
 };
 
 // One tick, in order: tray icon, blink phase, splash, each open pop-up slot
-// (ring, count-down; a missed call is logged "Missed Call" and its slot's
-// call finished before closeMissedPopup), network watchdog, protocol clock.
+// (ring, count-down; a missed call is taken out of its slot, its pop-up
+// closed by closeMissedPopup, and then logged "Missed Call"), network
+// watchdog, protocol clock.
 void MainTick(const MainTickHooks &hooks);
 
 // Back to the values at program load (tests).

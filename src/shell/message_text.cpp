@@ -1,6 +1,7 @@
 #include "shell/message_text.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -12,6 +13,15 @@ int CopyCut(const char *text, std::size_t n, char *out, std::size_t outSize) {
   if (keep) std::memcpy(out, text, keep);
   out[keep] = '\0';
   return keep < n;
+}
+
+// text begins with scheme (lower case) in any case.
+bool HasScheme(const char *text, const char *scheme) {
+  for (; *scheme; ++text, ++scheme) {
+    const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+    if (c != *scheme) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,4 +70,18 @@ int ExpandMessageBody(const char *body, char *out, std::size_t outSize) {
   }
   out[at] = '\0';
   return 1;
+}
+
+const char *OpenableMessageLink(const char *link) {
+  if (!link) return nullptr;
+  while (*link == ' ' || *link == '\t') ++link;
+  for (const char *p = link; *p; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) return nullptr;
+  for (const char *scheme : {"http://", "https://", "mailto:"}) {
+    if (!HasScheme(link, scheme)) continue;
+    std::size_t n = 0;
+    while (scheme[n]) ++n;
+    return link[n] ? link : nullptr;
+  }
+  return nullptr;
 }

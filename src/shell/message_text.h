@@ -24,3 +24,14 @@ char *SplitMessageLink(char *text, const char *defaultUrl, char *url, std::size_
 // the two halves of a line break) and still terminated. Returns 1 when the
 // whole body fits, 0 when it was cut.
 int ExpandMessageBody(const char *body, char *out, std::size_t outSize);
+
+// What the link button may hand to the shell: only a web address ("http://",
+// "https://") or a mail address ("mailto:"), the scheme in any case, with
+// something after it. The shell's "open" also starts programs, opens
+// documents with theirs and reaches other machines' shares, and a datagram
+// that passes for the server's can name any of these. Blanks and tabs before
+// the address are passed over. Returns the address inside link, or nullptr
+// for anything else: another scheme (file:, javascript:), a drive or
+// network path, a bare name, an empty link, and any address that holds a
+// control character.
+const char *OpenableMessageLink(const char *link);

@@ -59,6 +59,33 @@ bool FormatText(const char *raw, const std::uintptr_t *args, const char *kinds,
   return PlatFormatMessage(raw, args, count, out, outSize) >= 0;
 }
 
+// The boxes up now, by caption and text id, innermost last.
+struct ShownBox {
+  unsigned captionId, textId;
+};
+constexpr int kShownBoxesMax = 8;
+ShownBox ShownBoxes[kShownBoxesMax];
+int ShownBoxCount = 0;
+
+bool BoxIsUp(unsigned captionId, unsigned textId) {
+  for (int i = 0; i < ShownBoxCount; ++i)
+    if (ShownBoxes[i].captionId == captionId && ShownBoxes[i].textId == textId) return true;
+  return false;
+}
+
+// Shows a box unless the same one is up already. More different boxes than
+// the table holds, one inside the other, are shown without the check.
+int ShowOnce(unsigned captionId, unsigned textId, PlatWindow owner, const char *text,
+             const char *caption, unsigned style) {
+  if (BoxIsUp(captionId, textId)) return kBoxNotShown;
+  if (ShownBoxCount >= kShownBoxesMax) return PlatMessageBox(owner, text, caption, style);
+  ShownBoxes[ShownBoxCount++] = ShownBox{captionId, textId};
+  const int result = PlatMessageBox(owner, text, caption, style);
+  // Boxes close innermost first, so the last entry is this one.
+  --ShownBoxCount;
+  return result;
+}
+
 }  // namespace
 
 int LoadFmtInsertCount(const char *text) {
@@ -79,7 +106,7 @@ int stringMessageBox(PlatWindow owner, unsigned captionId, unsigned textId, unsi
   LoadCaption(captionId, caption);
   char text[kTextSize];
   if (PlatLoadString(textId, text, sizeof text) == 0) MissingText(textId, text);
-  return PlatMessageBox(owner, text, caption, style);
+  return ShowOnce(captionId, textId, owner, text, caption, style);
 }
 
 int errorMessageBox(PlatWindow owner, unsigned captionId, unsigned textId, long value) {
@@ -98,7 +125,7 @@ int errorMessageBox(PlatWindow owner, unsigned captionId, unsigned textId, long 
       text[sizeof text - 1] = '\0';
     }
   }
-  return PlatMessageBox(owner, text, caption, kMbOk | kMbIconError);
+  return ShowOnce(captionId, textId, owner, text, caption, kMbOk | kMbIconError);
 }
 
 char *LoadFmtMessageV(unsigned textId, char *out, int outSize, const std::uintptr_t *args,

@@ -7,10 +7,18 @@
 
 #include "platform/types.h"
 
+// What a box returns when it was not shown (no button is 0).
+constexpr int kBoxNotShown = 0;
+
 // Caption id and text id from the string table; returns the box's result.
+// A box runs a message loop of its own, in which timers and the socket go
+// on: the same box (caption and text id) is never opened while it is
+// already up, and then kBoxNotShown is returned at once, which no caller
+// takes for a Yes.
 int stringMessageBox(PlatWindow owner, unsigned captionId, unsigned textId, unsigned style);
 
-// Text `textId` with `value` as insert 1, error icon, OK button.
+// Text `textId` with `value` as insert 1, error icon, OK button; never
+// nested either.
 int errorMessageBox(PlatWindow owner, unsigned captionId, unsigned textId, long value);
 
 // One insert for the message formatter: a text or a 32-bit number.

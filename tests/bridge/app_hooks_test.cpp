@@ -41,6 +41,10 @@ void *GetMainInstance() { return hooks.instance; }
 PlatWindow GetMainWindowHandle() { return hooks.mainWindow; }
 void HangUpNetwork() { hooks.calls.push_back("hangup"); }
 void HandleMisconfiguredAccount() { hooks.calls.push_back("misconfigured"); }
+void DecisionConfirmation(unsigned sessionId, int callId, int confirmed) {
+  hooks.calls.push_back(std::string(confirmed ? "confirmed " : "unconfirmed ") +
+                        std::to_string(sessionId) + " " + std::to_string(callId));
+}
 void SetBlinkGreen(int flag) { hooks.calls.push_back("green " + std::to_string(flag)); }
 void SetBlinkState(int flag) { hooks.calls.push_back("blink " + std::to_string(flag)); }
 

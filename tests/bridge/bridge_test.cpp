@@ -114,6 +114,28 @@ TEST_F(Bridge, ReceiveFailuresAreReturned) {
   EXPECT_TRUE(hooks.calls.empty());
 }
 
+// What reaches the user: a decision given up with its session is reported
+// up at once; the earlier login's late answer is no receive error but
+// confirms it; an empty datagram is an error only from a server.
+TEST_F(Bridge, GivenUpDecisionsAndLateAnswersReachTheApplication) {
+  ASSERT_EQ(NetworkUpAndLogIn(a), 0);
+  const unsigned id = SessionIdOf(a);
+  ASSERT_EQ(NuvProtoTransmit(&nuvLogin, id, CMD_PACKN, nullptr, 51, 0), 0);
+  a.Commands();  // the PACKN, lost: no VALID
+  hooks = HookLog{};
+  EXPECT_EQ(Deliver(a, MakeDatagram('g', "040", "")), 0);  // RELOGIN
+  EXPECT_EQ(hooks.calls, std::vector<std::string>{"unconfirmed " + std::to_string(id) + " 51"});
+  a.Commands();
+  hooks = HookLog{};
+  EXPECT_EQ(Deliver(a, MakeDatagram('h', "041", "")), 0) << "no Error #3";
+  EXPECT_EQ(hooks.calls, std::vector<std::string>{"confirmed " + std::to_string(id) + " 51"});
+
+  Peer stranger;
+  EXPECT_EQ(Deliver(stranger, Bytes()), 0) << "no box for a stranger";
+  EXPECT_EQ(Deliver(a, Bytes()), ESOCK);
+  EXPECT_EQ(stranger.Commands(), "");
+}
+
 // Answer with RAS "1" and HANGUP "0": the hang-up is armed for PACCEPT and
 // fires on the first SUCCESS that answers a PACCEPT, once.
 TEST_F(Bridge, ArmedHangUpFiresOnceOnTheSuccessOfTheArmedCommand) {

@@ -5,6 +5,7 @@
 
 #include "calls/calls_fixture.h"
 #include "platform/files.h"
+#include "shell/held_save.h"
 
 namespace nuvtest {
 namespace {
@@ -129,6 +130,64 @@ TEST_F(CallerLogFile, NothingIsSavedBeforeTheListWasLoaded) {
   EXPECT_EQ(0, Boxes().calls);
 }
 
+TEST_F(CallerLogFile, HeldLogIsNeverWrittenOverAndTakesTheCallsSinceOnceReadable) {
+  const Bytes image = LogImage(3, 2, kThree);
+  // Held by another program: there, but it cannot be read.
+  std::filesystem::create_directory(kLog);
+  EXPECT_EQ(0, VcLoadList());
+  EXPECT_EQ(0, CallListEnd);
+  EXPECT_EQ(0, Windows().menuState);
+  // Nothing to keep yet: nothing written, nothing told.
+  EXPECT_EQ(1, VcSaveList());
+  EXPECT_EQ(0, Boxes().calls);
+
+  SetCall(0, "DAVE", "(204) 555-0004", "1999-03-15-1435");
+  AddCallerToList(0, "Answered");
+  SetCall(1, "ERIN", "(204) 555-0005", "1999-03-15-1436");
+  AddCallerToList(1, "Missed Call");
+  EXPECT_TRUE(std::filesystem::is_directory(kLog));
+  EXPECT_FALSE(Exists(kLogNew));
+  EXPECT_EQ(2, CallListEnd);
+  EXPECT_STREQ("ERIN", Windows().lastEntry.name);
+  ASSERT_EQ(1, Boxes().calls) << "told once";
+  EXPECT_EQ("NUV: Error", Boxes().caption);
+  EXPECT_EQ(0u, Boxes().text.find("The Caller ID Log (CALLER.LOG) is in use by another program"));
+
+  // The other program lets go: the next save reads the log first, and the
+  // calls since follow its records.
+  std::filesystem::remove(kLog);
+  WriteBytes(kLog, image);
+  SetCall(2, "FRED", "(204) 555-0006", "1999-03-15-1437");
+  AddCallerToList(2, "Ignored");
+  const char *names[] = {"ALICE", "BOB", "CAROL", "DAVE", "ERIN", "FRED"};
+  ASSERT_EQ(6, CallListEnd);
+  EXPECT_EQ(5, CallListInView);
+  const Bytes file = ReadBytes(kLog);
+  ASSERT_EQ(static_cast<size_t>(kCallerLogFileSize), file.size());
+  EXPECT_EQ(6, Int32At(file, 1));
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_STREQ(names[i], CallerLog[i].name);
+    EXPECT_EQ(names[i], FieldAt(file, i, 0, 30));
+  }
+  EXPECT_STREQ("FRED", Windows().lastEntry.name);
+  EXPECT_EQ(1, Windows().menuState);
+  EXPECT_EQ(1, Boxes().calls);
+}
+
+TEST_F(CallerLogFile, LogHeldForAMomentIsWrittenByTheNextTickUntold) {
+  WriteBytes(kLog, LogImage(3, 2, kThree));
+  ASSERT_EQ(1, VcLoadList());
+  std::filesystem::create_directory(kLogNew);
+  SetCall(0, "DAVE", "(204) 555-0004", "1999-03-15-1435");
+  AddCallerToList(0, "Answered");
+  std::filesystem::remove(kLogNew);
+  VcSaveTick();
+  EXPECT_EQ(4, Int32At(ReadBytes(kLog), 1));
+  EXPECT_EQ("DAVE", FieldAt(ReadBytes(kLog), 3, 0, 30));
+  VcSaveTick();
+  EXPECT_EQ(0, Boxes().calls);
+}
+
 TEST_F(CallerLogFile, FailedSaveKeepsTheStoredLogAndTellsTheUser) {
   const Bytes image = LogImage(3, 2, kThree);
   WriteBytes(kLog, image);
@@ -138,6 +197,13 @@ TEST_F(CallerLogFile, FailedSaveKeepsTheStoredLogAndTellsTheUser) {
 
   SetCall(0, "DAVE", "(204) 555-0004", "1999-03-15-1435");
   AddCallerToList(0, "Answered");
+  EXPECT_EQ(image, ReadBytes(kLog));
+  // Tried again by the next ticks; told once the last of them fails too.
+  for (int tick = 1; tick <= kHeldSaveRetries; ++tick) {
+    EXPECT_EQ(0, Boxes().calls) << "told before tick " << tick;
+    VcSaveTick();
+  }
+  VcSaveTick();
   EXPECT_EQ(image, ReadBytes(kLog));
   EXPECT_EQ(1, Boxes().calls);
   EXPECT_EQ("NUV: Error", Boxes().caption);

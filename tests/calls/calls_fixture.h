@@ -114,7 +114,7 @@ class CallerListTest : public ::testing::Test {
 
   std::filesystem::path folder_;
 
- private:
+ protected:
   // The export goes to the user's temporary folder: natively TMPDIR, on
   // Windows TMP (GetTempPath reads it first).
 #ifdef _WIN32
@@ -127,6 +127,11 @@ class CallerListTest : public ::testing::Test {
     const char *old = std::getenv(kTempVar);
     hadTemp_ = old != nullptr;
     oldTemp_ = old ? old : "";
+    PointTempAt(path);
+  }
+
+  // Another temporary folder for the rest of the test.
+  static void PointTempAt(const std::string &path) {
 #ifdef _WIN32
     _putenv_s(kTempVar, path.c_str());
 #else

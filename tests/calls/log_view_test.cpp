@@ -151,5 +151,32 @@ TEST_F(LogView, ExportPathIsTheFileTheExportWrites) {
   EXPECT_STREQ("", tiny);
 }
 
+TEST_F(LogView, ExportPathAndExportAgreeOnTheLongestPath) {
+  ASSERT_EQ(1, VcLoadList());
+  // A temporary folder whose export path is 255 characters fits a buffer of
+  // 256 in both; one character more fits neither.
+  const std::string file = "callers.txt";
+  for (const int length : {255, 256}) {
+    SCOPED_TRACE(length);
+    std::filesystem::path temp = folder_;
+    const int room = length - static_cast<int>(file.size()) - 1;  // the separator before the name
+    while (static_cast<int>(temp.string().size()) < room) {
+      const int left = room - static_cast<int>(temp.string().size()) - 1;
+      temp /= std::string(static_cast<std::size_t>(left > 100 ? 100 : left), 'd');
+    }
+    ASSERT_EQ(room, static_cast<int>(temp.string().size()));
+    std::filesystem::create_directories(temp);
+    PointTempAt(temp.string());
+    char path[kCallerExportPathSize];
+    const int fits = length < kCallerExportPathSize ? 1 : 0;
+    EXPECT_EQ(fits, LogExportPath(path, sizeof path));
+    EXPECT_EQ(fits, SaveCallerFile(nullptr));
+    EXPECT_EQ(fits == 1, std::filesystem::exists(temp / file));
+    if (fits) {
+      EXPECT_EQ(static_cast<std::size_t>(length), std::string(path).size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nuvtest

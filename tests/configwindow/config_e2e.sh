@@ -6,7 +6,8 @@
 # number takes the area code and becomes its description, an invalid number
 # is refused with its message and focus and blocks Apply, Apply saves and
 # closes the gaps, Cancel keeps what Apply saved, a press on OK released
-# outside does nothing, and NUV.INI afterwards differs from before by
+# outside does nothing, edits left by Cancel or the close box change nothing
+# on disk or in memory, and NUV.INI afterwards differs from before by
 # exactly what was accepted.
 #
 #   config_e2e.sh BUILD_DIR
@@ -153,12 +154,35 @@ CONFIG=$(field 1)
 drive_ok click $((MX + 278)) $((MY + 60))
 drive_ok list NUVConfig "NUV Configuration"
 [ "$(field 1)" = 1 ] || e2e_fail "windows: $E2E_REPLY"
-drive_ok waitchild "$CONFIG" Button "Sound on" 10000
-line=$(control 102)
-[[ $line == *'"Sound on"'* ]] || e2e_fail "no Sound on box"
-read -r _ sound _ <<<"$line"
-drive_ok send "$sound" 0x00F0  # BM_GETCHECK
-[ "$(field 1)" = 0 ] || e2e_fail "Sound on is checked after it was saved off"
+# sound_checked: the "Sound on" box of the open window, 1 or 0.
+sound_checked() {
+  drive_ok waitchild "$CONFIG" Button "Sound on" 10000
+  local line
+  line=$(control 102)
+  [[ $line == *'"Sound on"'* ]] || e2e_fail "no Sound on box"
+  read -r _ SOUND _ <<<"$line"
+  drive_ok send "$SOUND" 0x00F0  # BM_GETCHECK
+  field 1
+}
+[ "$(sound_checked)" = 0 ] || e2e_fail "Sound on is checked after it was saved off"
+
+# --- Edits left by Cancel and by the close box: nothing on disk or in memory ---
+for way in cancel closebox; do
+  click_id 102
+  [ "$(sound_checked)" = 1 ] || e2e_fail "$way: the click did not check Sound on"
+  if [ $way = cancel ]; then
+    drive_ok click $((CX + 158)) $((CY + 286))
+  else
+    drive_ok post "$CONFIG" WM_CLOSE
+  fi
+  drive_ok waitgone "$CONFIG" 10000
+  params >after-$way.txt
+  cmp -s after-apply.txt after-$way.txt || e2e_fail "$way changed NUV.INI: $(diff after-apply.txt after-$way.txt)"
+  drive_ok click $((MX + 278)) $((MY + 60))
+  drive_ok waitvisible NUVConfig "NUV Configuration" 20000
+  CONFIG=$(field 1)
+  [ "$(sound_checked)" = 0 ] || e2e_fail "$way kept the edit in memory: Sound on is checked"
+done
 drive_ok click $((CX + 84)) $((CY + 286))  # OK
 drive_ok waitgone "$CONFIG" 10000
 

@@ -150,7 +150,7 @@ TEST_F(DialUp, WithoutDialUpControlTheNetworkIsAlwaysUpAndNothingIsHungUp) {
   EXPECT_TRUE(g_boxes.empty());
 }
 
-TEST_F(DialUp, RemoteAccessFollowsTheFirstConnection) {
+TEST_F(DialUp, RemoteAccessFollowsTheFirstDialUpLine) {
   Mode("1", "0");
   const struct {
     const char *control;
@@ -162,6 +162,11 @@ TEST_F(DialUp, RemoteAccessFollowsTheFirstConnection) {
       {"connected Dialup\n", 1, ""},
       {"connecting Second\nconnected Dialup\n", 0, ""},  // only the first one counts
       {"connected Dialup\nconnecting Second\n", 1, ""},
+      // A VPN or a broadband link is never the dial-up, wherever it stands.
+      {"connected type=vpn Office VPN\n", 0, ""},
+      {"connected type=vpn Office VPN\nconnected Dialup\n", 1, ""},
+      {"connected type=PPPoE DSL\nconnecting type=ISDN Line\n", 0, ""},
+      {"connected type=vpn Office VPN\nconnected type=IsDn Line\n", 1, ""},
       {"error 603\n", -1, "BUFFER_TOO_SMALL\r\n"},
       {"error 8\n", -1, "NOT_ENOUGH_MEMORY\r\n"},
       {"error 651\n", -1, "Stand-in error 651\r\n"},
@@ -194,6 +199,28 @@ TEST_F(DialUp, RemoteAccessHangsUpOnlyTheFirstConnection) {
   const std::string log = ReadAll("ras-standin.log");
   EXPECT_NE(log.find("hangup First"), std::string::npos) << log;
   EXPECT_EQ(log.find("hangup Second"), std::string::npos) << log;
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(DialUp, OnlyTheDialUpLineIsReadAndHungUp) {
+  Mode("1", "0");
+  WriteControl("connected type=vpn Office VPN\nconnected type=PPPoE DSL\nconnected Dialup\n"
+               "connected Second\n");
+  FindNetwork();
+  ASSERT_EQ(NetUp, 1);
+  HangUpNetwork();
+  const std::string log = ReadAll("ras-standin.log");
+  EXPECT_EQ(log, "status Dialup\nhangup Dialup\n");
+  EXPECT_EQ(ReadAll("ras-standin.txt"),
+            "connected type=vpn Office VPN\nconnected type=PPPoE DSL\nconnected Second\n");
+
+  // Without a dial-up line nothing is read and nothing is hung up.
+  WriteControl("connected type=vpn Office VPN\n");
+  FindNetwork();
+  EXPECT_EQ(NetUp, 0);
+  HangUpNetwork();
+  EXPECT_EQ(ReadAll("ras-standin.log"), log);
+  EXPECT_EQ(ReadAll("ras-standin.txt"), "connected type=vpn Office VPN\n");
   EXPECT_TRUE(g_boxes.empty());
 }
 

@@ -135,6 +135,38 @@ e2e_wait_file() {
   done
 }
 
+# e2e_reg ARGS...: Wine's reg command in the test's prefix ("add KEY /v NAME
+# /d DATA /f"), for settings of the system that the test stands in for.
+e2e_reg() {
+  local wine_bin
+  wine_bin=$(command -v wine64 || command -v wine || true)
+  [ -x /usr/lib/wine/wine64 ] && wine_bin=/usr/lib/wine/wine64
+  WINEPREFIX=$NUV_WINEPREFIX WINEDEBUG=-all WINEARCH=win64 timeout 60 "$wine_bin" reg "$@" >/dev/null 2>&1
+}
+
+# e2e_winpath PATH: the Windows name of a Linux path (drive Z:).
+e2e_winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# e2e_shell_opener NAME...: the shell opens files of these extensions (".html",
+# ".txt") and addresses of these schemes ("http", "mailto") with the build's
+# shellprobe.exe, which appends its command line to shellprobe.log in its
+# current folder, the one of the program that asked the shell.
+e2e_shell_opener() {
+  local name probe command
+  probe=$(e2e_winpath "$E2E_BUILD/shellprobe.exe")
+  command="\"$probe\" \"%1\""
+  e2e_reg add 'HKLM\Software\Classes\nuvtest.opener\shell\open\command' /ve /d "$command" /f || return 1
+  for name in "$@"; do
+    if [[ $name == .* ]]; then
+      e2e_reg add "HKLM\\Software\\Classes\\$name" /ve /d nuvtest.opener /f || return 1
+    else
+      e2e_reg delete "HKLM\\Software\\Classes\\$name\\shell\\open\\ddeexec" /f
+      e2e_reg add "HKLM\\Software\\Classes\\$name" /v "URL Protocol" /d "" /f || return 1
+      e2e_reg add "HKLM\\Software\\Classes\\$name\\shell\\open\\command" /ve /d "$command" /f || return 1
+    fi
+  done
+}
+
 # e2e_ras LINE...: the remote-access stand-in's state, one control line per
 # argument ("connected My ISP", "connecting Dial", "error 603", "none"),
 # written beside and renamed into place so that a running client never reads
@@ -253,6 +285,32 @@ drive() {
 # drive_ok COMMAND...: as drive, and the test fails unless the answer is ok.
 drive_ok() {
   drive "$@" || e2e_fail "nuvdrive: '$*' answered '$E2E_REPLY'"
+}
+
+# e2e_tray_icon: the centre of the client's tray icon in E2E_TRAY_X,
+# E2E_TRAY_Y (Wine's tray: one icon, at its left); fails without a tray.
+e2e_tray_icon() {
+  drive_ok list "*" "Wine System Tray"
+  local w tray
+  read -r -a w <<<"$E2E_REPLY"
+  [ "${w[1]}" -ge 1 ] || e2e_fail "no tray: $E2E_REPLY"
+  tray=$(awk 'BEGIN { RS = " [|] " } NR == 2 { print; exit }' <<<"$E2E_REPLY")
+  read -r -a w <<<"$tray"
+  E2E_TRAY_X=$((w[1] + 13)) E2E_TRAY_Y=$((w[4] - 13))
+}
+
+# e2e_user_typing NAME CAPTION: the user's own program (aolfake.exe with an
+# edit field, at 40,40) started as NAME, with the keyboard in its edit field.
+e2e_user_typing() {
+  local attempt
+  e2e_start "$1" aolfake.exe --caption "$2" --edit --at 40 40 --log "$1.log"
+  drive_ok waitvisible "AOL Frame25" "$2" $((E2E_START_WAIT * 1000))
+  for attempt in 1 2 3; do
+    drive_ok activate "AOL Frame25" "$2"
+    drive_ok clickid "AOL Frame25" "$2" 100
+    drive waitfocus "AOL Frame25" "$2" 100 3000 && return 0
+  done
+  e2e_fail "the user's program never got the keyboard"
 }
 
 # e2e_capture FILE.png [X Y W H]: the screen or an area as a PNG.

@@ -40,12 +40,16 @@
 //                                        window's own) text matches
 //   settext <win> <id> <text>
 //   send|post <win> <message> [<wparam> [<lparam>]]   -> ok <result>
+//                                        (a message by name, number, or
+//                                        reg:<name> for a registered one)
+//   traydelete <win> <id>                removes the window's tray icon id
 //   screen                               -> ok <width> <height>
 //   sleep <ms>                           only for pauses that input needs
 //   echo <text>                          -> ok <text>
 //   quit
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -486,9 +490,14 @@ UINT MessageOf(const std::string &s) {
                      {"WM_SYSCOMMAND", WM_SYSCOMMAND}, {"WM_KEYDOWN", WM_KEYDOWN},
                      {"WM_KEYUP", WM_KEYUP},           {"WM_CHAR", WM_CHAR},
                      {"WM_TIMER", WM_TIMER},           {"WM_USER", WM_USER},
-                     {"WM_APP", WM_APP},               {"WM_NULL", WM_NULL}};
+                     {"WM_APP", WM_APP},               {"WM_NULL", WM_NULL},
+                     {"WM_QUERYENDSESSION", WM_QUERYENDSESSION},
+                     {"WM_ENDSESSION", WM_ENDSESSION},
+                     {"WM_POWERBROADCAST", WM_POWERBROADCAST}};
   for (const auto &n : names)
     if (s == n.name) return n.msg;
+  // A registered message by its name, e.g. reg:TaskbarCreated.
+  if (s.rfind("reg:", 0) == 0) return RegisterWindowMessageA(s.c_str() + 4);
   return static_cast<UINT>(std::strtoul(s.c_str(), nullptr, 0));
 }
 
@@ -616,6 +625,18 @@ bool Run(const std::string &line) {
       return gti.hwndFocus == h;
     });
     Say("%s %s", ok ? "ok" : "timeout", focus ? last.c_str() : Quoted(last).c_str());
+    return true;
+  }
+  if (cmd == "traydelete") {
+    // The shell loses a window's notification-area icon, as when it ends.
+    if (!ParseWin(a, &i, &w) || i >= a.size()) return Say("err usage: traydelete <win> <id>"), true;
+    HWND h = Resolve(w);
+    if (!h) return Say("err no such window"), true;
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = h;
+    icon.uID = static_cast<UINT>(Num(a, i));
+    Say(Shell_NotifyIconA(NIM_DELETE, &icon) ? "ok" : "err no such icon");
     return true;
   }
   if (cmd == "rect" || cmd == "children" || cmd == "activate" || cmd == "clickwin" || cmd == "clickid" ||

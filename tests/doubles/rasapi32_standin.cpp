@@ -9,6 +9,8 @@
 //   connecting <entry>     a connection still dialling
 //   disconnected <entry>   a connection that has dropped
 //   error <code>           the enumeration fails with <code>
+// A connection's device type is "modem" unless the entry is preceded by
+// "type=<device type>" ("connected type=vpn Office VPN").
 // Several connection lines are several connections, in order. A hang-up
 // removes the connection's line from the control file.
 //
@@ -40,6 +42,7 @@ constexpr DWORD kStateDisconnected = 0x2001;
 
 struct Connection {
   std::string entry;
+  std::string type;  // device type
   DWORD state;
   size_t line;  // index into Control::lines
 };
@@ -92,7 +95,13 @@ Control ReadControl() {
       if (word == "error" && c.error == 0) c.error = static_cast<DWORD>(std::strtoul(rest.c_str(), nullptr, 0));
       continue;
     }
-    c.connections.push_back({rest, state, c.lines.size() - 1});
+    std::string type = "modem";
+    if (rest.compare(0, 5, "type=") == 0) {
+      const size_t end = rest.find(' ');
+      type = rest.substr(5, end == std::string::npos ? std::string::npos : end - 5);
+      rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    }
+    c.connections.push_back({rest, type, state, c.lines.size() - 1});
   }
   std::fclose(f);
   return c;
@@ -176,8 +185,8 @@ DWORD WINAPI RasEnumConnectionsA(NuvRasConn *conns, DWORD *bytes, DWORD *count) 
     out.hrasconn = HandleOf(c.connections[i].entry);
     Remember(out.hrasconn, c.connections[i].entry);
     std::snprintf(out.szEntryName, sizeof out.szEntryName, "%s", c.connections[i].entry.c_str());
-    std::snprintf(out.szDeviceType, sizeof out.szDeviceType, "%s", "modem");
-    std::snprintf(out.szDeviceName, sizeof out.szDeviceName, "%s", "Stand-in Modem");
+    std::snprintf(out.szDeviceType, sizeof out.szDeviceType, "%s", c.connections[i].type.c_str());
+    std::snprintf(out.szDeviceName, sizeof out.szDeviceName, "Stand-in %s", c.connections[i].type.c_str());
   }
   return 0;
 }
@@ -191,8 +200,8 @@ DWORD WINAPI RasGetConnectStatusA(HANDLE conn, NuvRasConnStatus *status) {
   AppendLog("status", found->entry);
   status->rasconnstate = found->state;
   status->dwError = 0;
-  std::snprintf(status->szDeviceType, sizeof status->szDeviceType, "%s", "modem");
-  std::snprintf(status->szDeviceName, sizeof status->szDeviceName, "%s", "Stand-in Modem");
+  std::snprintf(status->szDeviceType, sizeof status->szDeviceType, "%s", found->type.c_str());
+  std::snprintf(status->szDeviceName, sizeof status->szDeviceName, "Stand-in %s", found->type.c_str());
   return 0;
 }
 

@@ -172,11 +172,8 @@ click_main 284 14
 drive_ok waithidden "$MAIN_CLASS" "$MAIN_CAPTION" 5000
 drive_ok waithidden NUVMAIN "$MAIN_CAPTION" 5000
 shot minimised
-drive_ok list "*" "Wine System Tray"
-[ "$(field 1)" -ge 1 ] || e2e_fail "no tray: $E2E_REPLY"
-tray=$(awk 'BEGIN { RS = " [|] " } NR == 2 { print; exit }' <<<"$E2E_REPLY")
-read -r _ tl tt tr tb _ <<<"$tray"
-drive_ok click $((tl + 13)) $((tb - 13))
+e2e_tray_icon
+drive_ok click "$E2E_TRAY_X" "$E2E_TRAY_Y"
 drive_ok waitvisible "$MAIN_CLASS" "$MAIN_CAPTION" 10000
 drive_ok waitvisible NUVMAIN "$MAIN_CAPTION" 5000
 shot restored-from-tray

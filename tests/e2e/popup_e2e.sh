@@ -94,15 +94,7 @@ drive_ok foreground
 before_fg=$E2E_REPLY
 
 # --- The pop-up: caption, on top, the keyboard stays where it was ----------
-e2e_start user aolfake.exe --caption "Notes" --edit --at 40 40 --log user.log
-drive_ok waitvisible "AOL Frame25" "Notes" $((E2E_START_WAIT * 1000))
-# The user works in it: its edit field has the keyboard.
-for attempt in 1 2 3; do
-  drive_ok activate "AOL Frame25" "Notes"
-  drive_ok clickid "AOL Frame25" "Notes" 100
-  drive waitfocus "AOL Frame25" "Notes" 100 3000 && break
-done
-[[ $E2E_REPLY == ok* ]] || e2e_fail "the user's program never got the keyboard"
+e2e_user_typing user "Notes"
 call "Alice Example" 2045551212
 drive_ok list PopupClass "(204) 555-1212 Calling"
 [ "$(field 1)" = 1 ] || e2e_fail "pop-up caption: $E2E_REPLY"

@@ -170,8 +170,7 @@ TEST_F(Engine, RepeatsAreAcknowledgedButDeliveredOnce) {
       {"a message", &a, 'm', "017", "Hello", 0},
       {"the message again", &a, 'm', "017", "Hello", 1},
       {"the same text as a new message", &a, 'm', "018", "Hello", 0},
-      {"a SUCCESS is never taken for a repeat", &a, 'h', "019", "", 0},
-      {"nor is its copy", &a, 'h', "019", "", 0},
+      {"a SUCCESS is never taken for a repeated delivery", &a, 'h', "019", "", 0},
   };
   for (const Step &st : steps) {
     TraceLog trace;

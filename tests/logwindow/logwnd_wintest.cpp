@@ -15,6 +15,7 @@
 
 #include "calls/calls_fixture.h"
 #include "calls/log_view.h"
+#include "platform/files.h"
 
 namespace nuvtest {
 namespace {
@@ -254,6 +255,21 @@ TEST_F(LogWindow, ExportWritesCallersTxtAndOpensIt) {
       "carol                (304) 555-0000   2:04 PM 3/15/99 Acknowledged        \r\n"
       "Dave                 (104) 555-0009   2:05 PM 3/15/99 Sent to 555         \r\n";
   EXPECT_EQ(expected, std::string(b.begin(), b.end()));
+}
+
+TEST_F(LogWindow, ExportThatCannotBeWrittenOpensNoStaleFile) {
+  // callers.txt of an earlier export, and a folder where the new one would
+  // be written first.
+  const std::filesystem::path file = folder_ / "callers.txt";
+  WriteBytes(file.string(), Bytes{'o', 'l', 'd'});
+  std::filesystem::create_directory(folder_ / (std::string("callers.txt") + kPlatReplaceSuffix));
+  OpenWithFive();
+  Boxes() = BoxRecord();
+  Press(kLogExportId);
+  EXPECT_TRUE(g_opened.empty());
+  EXPECT_EQ(1, Boxes().calls);
+  EXPECT_EQ("The Caller ID Log could not be written to the temporary folder for export.", Boxes().text);
+  EXPECT_EQ((Bytes{'o', 'l', 'd'}), ReadBytes(file.string()));
 }
 
 TEST_F(LogWindow, ANewCallAddsARowOnTopAndResetsTheSort) {

@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/string_table.h"
 #include "protocol/app_hooks.h"
+#include "protocol/trace.h"
 
 namespace {
 
@@ -140,14 +141,25 @@ TEST_F(MessageWindow, ButtonsActOnlyWhenReleasedInside) {
   }
 }
 
-TEST_F(MessageWindow, LinkThatCannotOpenIsReported) {
-  Open("url=nuv-no-such-scheme-x:page\nbody");
-  Press(MessageBTNLink);
-  EXPECT_EQ(kMessageLink, MessageButtonPressed);
-  Release(MessageBTNLink);
-  EXPECT_TRUE(IsWindow(hMessageWnd)) << "the link leaves the window open";
-  ASSERT_EQ(1u, g_boxes.size());
-  EXPECT_NE(std::string::npos, g_boxes[0].find("nuv-no-such-scheme-x:page")) << g_boxes[0];
+TEST_F(MessageWindow, ALinkThatIsNotAWebOrMailAddressIsRefusedAndTraced) {
+  std::string trace;
+  Debug_SetSink([](void *sink, const char *text) { *static_cast<std::string *>(sink) += text; },
+                nullptr, &trace);
+  for (const char *link : {"nuv-no-such-scheme-x:page", "C:\\windows\\notepad.exe",
+                           "file:///C:/windows/notepad.exe", "\\\\server\\share\\run.exe"}) {
+    g_boxes.clear();
+    trace.clear();
+    Open(std::string("url=") + link + "\nbody");
+    Press(MessageBTNLink);
+    EXPECT_EQ(kMessageLink, MessageButtonPressed);
+    Release(MessageBTNLink);
+    EXPECT_TRUE(IsWindow(hMessageWnd)) << "the link leaves the window open";
+    ASSERT_EQ(1u, g_boxes.size()) << link;
+    EXPECT_EQ(0u, g_boxes[0].find("NUV: Link Not Opened|NUV did not open this link.")) << g_boxes[0];
+    EXPECT_EQ(std::string("Link not opened: ") + link + "\r\n", trace);
+    DestroyWindow(hMessageWnd);
+  }
+  Debug_SetSink(nullptr, nullptr, nullptr);
 }
 
 }  // namespace

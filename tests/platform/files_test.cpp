@@ -195,3 +195,44 @@ TEST_F(WholeFiles, WriteThatRunsOutOfSpaceLeavesTheOldFile) {
 #endif
 
 }  // namespace
+
+// Names are UTF-8: letters outside any single-byte code page reach the
+// system whole, through every operation, and the names given back are UTF-8
+// too. On Windows a name that is not UTF-8 is read as ANSI text.
+TEST_F(WholeFiles, NamesInAnyLetters) {
+  namespace fs = std::filesystem;
+  const char folder[] = "\xe7\x94\xa8\xe6\x88\xb7";  // Chinese letters
+  const char name[] = "\xe7\x94\xa8\xe6\x88\xb7/caf\xc3\xa9 \xc5\x81\xc3\xb3" "d\xc5\xba.log";
+  fs::create_directory(fs::u8path(folder));
+
+  ASSERT_EQ(1, PlatReplaceFile(name, kBinary.data(), static_cast<int>(kBinary.size())));
+  EXPECT_TRUE(fs::exists(fs::u8path(name)));
+  EXPECT_EQ(1, PlatFileExists(name));
+  char buf[64];
+  ASSERT_EQ(static_cast<int>(kBinary.size()), PlatReadFile(name, buf, sizeof buf));
+  EXPECT_EQ(kBinary, std::string(buf, kBinary.size()));
+
+  // A save of several writes, committed.
+  char staging[kPlatPathSize];
+  ASSERT_EQ(1, PlatSaveBegin(name, staging, sizeof staging));
+  EXPECT_TRUE(fs::exists(fs::u8path(staging)));
+  ASSERT_EQ(1, PlatSaveCommit(staging, name));
+  EXPECT_FALSE(fs::exists(fs::u8path(staging)));
+  EXPECT_EQ(static_cast<int>(kBinary.size()), PlatReadFile(name, buf, sizeof buf));
+
+  // The full path ends in the same letters and names the same file.
+  char full[kPlatPathSize];
+  const int n = PlatFullPath(name, full, sizeof full);
+  ASSERT_GT(n, 0);
+  const std::string tail = std::string(name).substr(sizeof folder);
+  EXPECT_EQ(tail, std::string(full + n - tail.size())) << full;
+  EXPECT_EQ(1, PlatFileExists(full));
+  EXPECT_EQ(fs::canonical(fs::u8path(name)), fs::canonical(fs::u8path(full)));
+
+#ifdef _WIN32
+  // "caf\xe9.txt" is no UTF-8: the ANSI name of old, still found.
+  std::ofstream(fs::path(L"caf\u00e9.txt")) << "x";
+  EXPECT_EQ(1, PlatFileExists("caf\xe9.txt"));
+  EXPECT_EQ(1, PlatReadFile("caf\xe9.txt", buf, sizeof buf));
+#endif
+}

@@ -169,10 +169,11 @@ TEST_F(LoopbackPair, NoDatagramWaitingReadsZero) {
   EXPECT_STREQ("WSAEWOULDBLOCK", GetWSAErrorString(PlatSockLastError()));
 }
 
-TEST_F(LoopbackPair, EmptyDatagramIsAReadError) {
+TEST_F(LoopbackPair, EmptyDatagramIsToldApartWithItsSender) {
   ASSERT_EQ(0, UDP_sendPacket(&client, &toServer, "", 0));
   uint8_t in[64];
-  EXPECT_EQ(-1, Receive(in, sizeof in));
+  EXPECT_EQ(kUdpEmptyDatagram, Receive(in, sizeof in));
+  EXPECT_TRUE(UdpSameEndpoint(server.source, toClient.address));
 }
 
 TEST_F(LoopbackPair, ClosedSocketFailsWithoutCrashing) {

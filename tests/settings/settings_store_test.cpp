@@ -12,6 +12,8 @@
 
 #include "config/config.h"
 #include "config/settings.h"
+#include "platform/files.h"
+#include "shell/held_save.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "temp_folder.h"
@@ -189,12 +191,36 @@ TEST_F(SettingsStore, AFailedSaveIsReportedOnce) {
   EXPECT_EQ(0, GetInfoFile());
   EXPECT_STREQ("-1", Config.SERVICE);  // the defaults still hold
   EXPECT_EQ(0, SaveInfoFile());
+  // A later save is tried again by the ticks, and told when it still fails.
+  ASSERT_EQ(1u, g_boxes.size());
+  for (int tick = 1; tick <= kHeldSaveRetries; ++tick) {
+    EXPECT_EQ(1u, g_boxes.size()) << "told before tick " << tick;
+    SettingsSaveTick();
+  }
+  SettingsSaveTick();
   ASSERT_EQ(2u, g_boxes.size());
   for (const Box &b : g_boxes) {
     EXPECT_EQ("NUV: Error", b.caption);
     EXPECT_NE(std::string::npos, b.text.find("load or save your configuration")) << b.text;
     EXPECT_EQ(kMbOk | kMbIconError, b.style);
   }
+}
+
+TEST_F(SettingsStore, ASaveHeldForAMomentIsWrittenByTheNextTickUntold) {
+  ASSERT_EQ(1, GetInfoFile());
+  std::snprintf(Config.NAME1, sizeof Config.NAME1, "%s", "held");
+  // Another program has the way in blocked for a moment.
+  const std::string staging = ini_ + kPlatReplaceSuffix;
+  std::filesystem::create_directory(staging);
+  EXPECT_EQ(0, SaveInfoFile());
+  std::filesystem::remove(staging);
+  SettingsSaveTick();
+  EXPECT_TRUE(g_boxes.empty());
+  char buf[40];
+  PlatGetProfileString("PARAMS", "NAME1", "", buf, sizeof buf, ini_.c_str());
+  EXPECT_STREQ("held", buf);
+  SettingsSaveTick();
+  EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(SettingsStore, ServiceDefaultIsCutToTenCharacters) {

@@ -28,10 +28,9 @@ const MainTickHooks kHooks = {
     [] { Note("ring"); },
     [](int slot) {
       // What the window sees when it is told to close: the call already
-      // logged and finished.
-      const CallerRecord &last = CallerLog[CallListEnd > 0 ? CallListEnd - 1 : 0];
-      Note("close popup " + std::to_string(slot) + ": " + last.action + ", callId " +
-           std::to_string(Caller[slot].callId) + ", session " +
+      // finished, its entry not written yet (the save may show a box).
+      Note("close popup " + std::to_string(slot) + ": " + std::to_string(CallListEnd) +
+           " logged, callId " + std::to_string(Caller[slot].callId) + ", session " +
            std::to_string(Caller[slot].sessionId));
       g_open[slot] = false;  // the close message destroys the pop-up
     },
@@ -160,7 +159,7 @@ TEST_F(MainTimer, UnansweredCallIsLoggedMissedAfterTwentyTicks) {
     for (const std::string &e : Tick())
       if (e.rfind("close popup", 0) == 0) closes.push_back(std::to_string(t) + ": " + e);
 
-  EXPECT_EQ((std::vector<std::string>{"20: close popup 1: Missed Call, callId -1, session 0"}),
+  EXPECT_EQ((std::vector<std::string>{"20: close popup 1: 0 logged, callId -1, session 0"}),
             closes);
   ASSERT_EQ(1, CallListEnd);
   EXPECT_STREQ("Ann Example", CallerLog[0].name);

@@ -121,3 +121,67 @@ TEST(MessageBody, TooLongIsCutWithinTheBuffer) {
   EXPECT_EQ(kMessageBodySize - 1, Expand(std::string(kMessageBodySize - 1, 'y'), kMessageBodySize, &whole).size());
   EXPECT_EQ(1, whole);
 }
+
+TEST(MessageLink, OnlyWebAndMailAddressesAreOpened) {
+  const struct {
+    const char *link;
+    const char *opened;  // nullptr: refused
+  } cases[] = {
+      {"http://www.ravelo.example/news", "http://www.ravelo.example/news"},
+      {"https://x.example/a?b=c", "https://x.example/a?b=c"},
+      {"mailto:support@ravelo.example", "mailto:support@ravelo.example"},
+      {"HTTP://X.EXAMPLE/", "HTTP://X.EXAMPLE/"},
+      {"hTtPs://x.example/", "hTtPs://x.example/"},
+      {"MailTo:a@b.example", "MailTo:a@b.example"},
+      // Blanks before the address are passed over, not handed on.
+      {"   http://x.example/", "http://x.example/"},
+      {"\t http://x.example/", "http://x.example/"},
+      // A scheme and nothing after it.
+      {"http://", nullptr},
+      {"mailto:", nullptr},
+      {"  https://", nullptr},
+      // Everything else the shell would open.
+      {"", nullptr},
+      {"   ", nullptr},
+      {"file:///C:/Windows/system32/calc.exe", nullptr},
+      {"FILE://server/share/x.exe", nullptr},
+      {"C:\\Windows\\system32\\calc.exe", nullptr},
+      {"c:/tools/setup.bat", nullptr},
+      {"\\\\server\\share\\run.exe", nullptr},
+      {"//server/share/run.exe", nullptr},
+      {"calc.exe", nullptr},
+      {"notes.txt", nullptr},
+      {"www.ravelo.example", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"ftp://x.example/", nullptr},
+      {"http:/x.example/", nullptr},
+      {"http:\\\\server\\share", nullptr},
+      {"httpx://x.example/", nullptr},
+      {"shell:startup", nullptr},
+      {"-http://x.example/", nullptr},
+      // A control character anywhere: refused whole.
+      {"http://x.example/\r\nC:\\calc.exe", nullptr},
+      {"http://x.example/\x01", nullptr},
+      {"http://x.example/\x7f", nullptr},
+  };
+  for (const auto &c : cases) {
+    const char *got = OpenableMessageLink(c.link);
+    if (!c.opened) {
+      EXPECT_EQ(nullptr, got) << '"' << c.link << '"';
+    } else {
+      ASSERT_NE(nullptr, got) << '"' << c.link << '"';
+      EXPECT_STREQ(c.opened, got);
+    }
+  }
+  EXPECT_EQ(nullptr, OpenableMessageLink(nullptr));
+}
+
+TEST(MessageLink, TheProductSiteAndALinkLineStayOpenable) {
+  char text[] = "url=https://x.example/renew\r\nbody";
+  char url[kMessageUrlSize];
+  SplitMessageLink(text, kSite, url, sizeof url);
+  EXPECT_STREQ("https://x.example/renew", OpenableMessageLink(url));
+  char plain[] = "no link";
+  SplitMessageLink(plain, kSite, url, sizeof url);
+  EXPECT_STREQ(kSite, OpenableMessageLink(url));
+}

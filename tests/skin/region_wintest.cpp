@@ -35,6 +35,12 @@ LRESULT CALLBACK ShapedProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Handles what is queued: the close request after a failure is posted.
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
 class SkinRegion : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,6 +117,8 @@ TEST_F(SkinRegion, BandListThatCannotBeHeldIsReportedAndTheWindowAskedToClose) {
     EXPECT_EQ("NUV: Error", g_boxes[0].caption);
     EXPECT_EQ(kMbIconError, g_boxes[0].style);
     EXPECT_EQ(window_, g_boxes[0].owner);
+    EXPECT_EQ(0, g_closeRequests) << "posted, not sent";
+    Pump();
     EXPECT_EQ(1, g_closeRequests) << c.count;
   }
 }
@@ -150,6 +158,7 @@ TEST_F(SkinRegion, ErrorBoxNamesItsCauseAndClosesTheWindow) {
     EXPECT_EQ(c.text, g_boxes[0].text);
     EXPECT_EQ("NUV: Error", g_boxes[0].caption);
     EXPECT_EQ(window_, g_boxes[0].owner);
+    Pump();
     EXPECT_EQ(1, g_closeRequests);
   }
   // Without a window there is only the box.
@@ -158,7 +167,39 @@ TEST_F(SkinRegion, ErrorBoxNamesItsCauseAndClosesTheWindow) {
   RegionErrorBox(nullptr, 1507, 0);
   ASSERT_EQ(1u, g_boxes.size());
   EXPECT_EQ(nullptr, g_boxes[0].owner);
+  Pump();
   EXPECT_EQ(0, g_closeRequests);
+}
+
+// A window whose outline fails inside its creation message outlives that
+// message: its creator gets a live handle and the close comes afterwards.
+int g_destroyed = 0;
+LRESULT CALLBACK FailingOutlineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    CreateWindowRegion(-1, nullptr, window);
+    return 0;
+  }
+  if (message == WM_DESTROY) ++g_destroyed;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(SkinRegion, OutlineFailedInsideCreationClosesTheWindowAfterIt) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = FailingOutlineProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "NuvFailingOutline";
+  RegisterClassA(&wc);
+  g_destroyed = 0;
+  HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, window);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(0, g_destroyed);
+  ASSERT_EQ(1u, g_boxes.size());
+  EXPECT_EQ(window, g_boxes[0].owner);
+  Pump();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(1, g_destroyed);
 }
 
 }  // namespace

@@ -270,6 +270,7 @@ void CliTick() {
     NuvEventLoginChange(&nuvLogin);
   }
   NuvProtoTimerTick(&nuvLogin);
+  NuvEventReportDecisions(&nuvLogin);
   CliReportLogin();
 }
 

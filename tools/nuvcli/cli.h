@@ -12,6 +12,8 @@
 //   MISCONFIGURED                       the account's service is unsupported
 //   ERROR  status                       a received datagram failed
 //   SENT   status                       result of a decision from the input
+//   UNCONFIRMED  sessionId  callId      a decision's packet was given up unconfirmed
+//   CONFIRMED    sessionId  callId      ... and the server's answer to it came later
 //   TRACE  line                         protocol trace (with --trace)
 //
 // Line feeds and carriage returns inside a text are written as the two

@@ -49,6 +49,11 @@ void HangUpNetwork() {
 
 void HandleMisconfiguredAccount() { CliEmit("MISCONFIGURED"); }
 
+void DecisionConfirmation(unsigned sessionId, int callId, int confirmed) {
+  CliEmit(std::string(confirmed ? "CONFIRMED" : "UNCONFIRMED") + "\t" + std::to_string(sessionId) +
+          "\t" + std::to_string(callId));
+}
+
 // The console has no status light.
 void SetBlinkGreen(int) {}
 void SetBlinkState(int) {}

@@ -233,6 +233,13 @@ ControlResult runControl(Simulator &sim, std::string_view line, std::string_view
     return kControlOk;
   }
   const std::string_view arg = nextWord(rest);
+  if (cmd == "decision" && arg == "drop") {
+    long n = 1;
+    const std::string_view count = nextWord(rest);
+    if (!count.empty() && !parseInt(count, 0, 1000000, n))
+      return fail(reply, "usage: decision drop [count]");
+    return setAll([&](Behaviour &b) { b.dropDecisions = int(n); }, "ok");
+  }
   if (cmd == "login" || cmd == "decision") {
     Reply r;
     if (!parseReply(arg, r)) return fail(reply, "usage: login|decision success|fail|silent");

@@ -343,11 +343,31 @@ int Simulator::transmit(int server, uint32_t addr, uint16_t port, const uint8_t 
   return 1;
 }
 
+bool Simulator::losesDecision(Server &s, uint32_t addr, uint16_t port, const uint8_t *data, size_t len) {
+  InPacket p;
+  if (decodePacket(data, len, SizeOrder::Little, p) != DecodeStatus::Ok || decisionIndex(p.command) < 0)
+    return false;
+  std::string key(reinterpret_cast<const char *>(p.sequence), kLenSequence);
+  key.append(1, p.command).append(p.payload);
+  if (!s.droppedDecision.empty() && key == s.droppedDecision) return true;
+  if (s.behaviour.dropDecisions <= 0) return false;
+  const int known = findPeer(s, addr, port, false);
+  if (known >= 0 && isRepeat(s.peers[size_t(known)], parseSequence(p.sequence), p.command, p.payload))
+    return false;
+  --s.behaviour.dropDecisions;
+  s.droppedDecision = key;
+  return true;
+}
+
 void Simulator::receive(int server, uint16_t localPort, uint32_t addr, uint16_t port, const uint8_t *data,
                         size_t len) {
   Server &s = *servers_[size_t(server)];
   if (s.behaviour.silent) {
     addRecord(Direction::In, server, addr, port, localPort, Fate::Silenced, data, len, "");
+    return;
+  }
+  if (losesDecision(s, addr, port, data, len)) {
+    addRecord(Direction::In, server, addr, port, localPort, Fate::Dropped, data, len, "lost decision");
     return;
   }
   if (faults_.incoming) {

@@ -51,6 +51,9 @@ struct Behaviour {
   bool redirectPush = true;  // a Redirect server pushes the MAP servers after a login
   int resendMs = 10000;      // interval of resends of unacknowledged packets
   int maxResends = 5;        // resends per packet before the server gives up
+  // New decisions (not copies of one acted on) still to be lost on the way
+  // in, each with every copy of it: the server never has them.
+  int dropDecisions = 0;
 };
 
 // Fault injection: each share is a percentage of the datagrams of the chosen
@@ -254,6 +257,9 @@ class Simulator {
     SockHandle altSock = kNoSocket;   // the "wrong port"
     uint16_t altPort = 0;
     Behaviour behaviour;
+    // The decision being lost (sequence, command and payload), so that its
+    // copies are lost too.
+    std::string droppedDecision;
     int peerCount = 0;
     std::array<Peer, kMaxPeers> peers{};
     std::array<Pending, kMaxPending> pending{};
@@ -287,6 +293,8 @@ class Simulator {
   void handle(int server, uint16_t localPort, uint32_t addr, uint16_t port, const uint8_t *data,
               size_t len, Fate fate);
   void releaseReordered(Direction dir, int server);
+  // A decision that dropDecisions or an earlier such loss says to lose.
+  bool losesDecision(Server &s, uint32_t addr, uint16_t port, const uint8_t *data, size_t len);
   void release(Held h);
   int sendAck(int server, int peer, const uint8_t seq[kLenSequence], char command);
   int sendPeer(int server, int peer, char command, std::string_view payload, std::string_view note);

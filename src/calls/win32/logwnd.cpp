@@ -10,6 +10,7 @@
 #include "calls/log_view.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "platform/win32/wide.h"
 #include "shell/msgbox.h"
 
 HWND hLogScreen;
@@ -21,6 +22,7 @@ constexpr unsigned kTitleText = 1038;
 constexpr unsigned kCloseText = 2055;
 constexpr unsigned kDeleteText = 2056;
 constexpr unsigned kExportText = 2057;
+constexpr unsigned kExportFailedText = 1412;
 constexpr unsigned kErrorCaption = 1427;
 constexpr unsigned kNoListText = 1428;
 constexpr int kDefaultCharWidth = 10;
@@ -29,8 +31,10 @@ int LogRowCount = 0;
 LogSortState LogSort;
 
 void DefaultShellOpen(HWND owner, const char *path) {
-  // Failures to open are not reported: the file itself was written.
-  ShellExecuteA(owner, "open", path, "", "", SW_SHOWNORMAL);
+  // Failures to open are not reported: the file itself was written. The
+  // path is a file name of the program's (UTF-8): the wide function.
+  wchar_t wide[MAX_PATH];
+  if (PlatWideName(path, wide, MAX_PATH)) ShellExecuteW(owner, L"open", wide, L"", L"", SW_SHOWNORMAL);
 }
 LogShellOpenFn LogShellOpen = DefaultShellOpen;
 
@@ -100,10 +104,15 @@ void Do_Delete(HWND dialog) {
   VcSaveList();
 }
 
+// Opens the export only once it was written: a file left from an earlier
+// export would be shown as if it were current.
 void Do_Export(HWND dialog) {
-  SaveCallerFile(dialog);
-  char path[256];
-  if (LogExportPath(path, sizeof path)) LogShellOpen(dialog, path);
+  char path[kCallerExportPathSize];
+  if (!SaveCallerFile(dialog) || !LogExportPath(path, sizeof path)) {
+    stringMessageBox(dialog, kErrorCaption, kExportFailedText, kMbOk | kMbIconError);
+    return;
+  }
+  LogShellOpen(dialog, path);
 }
 
 void Do_WM_COMMAND(HWND dialog, WPARAM wParam, LPARAM lParam) {

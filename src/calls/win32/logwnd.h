@@ -23,7 +23,7 @@ void Log_ResetSortDirection();
 void Log_Resort(HWND listView);
 LRESULT NotifyHandler(HWND dialog, UINT message, int controlId, NMHDR *notification);
 
-// How Export opens the written file (ShellExecuteA by default); tests put a
+// How Export opens the written file (the shell's "open" by default); tests put a
 // recorder here so no viewer starts. nullptr restores the default.
 using LogShellOpenFn = void (*)(HWND owner, const char *path);
 void LogSetShellOpen(LogShellOpenFn open);

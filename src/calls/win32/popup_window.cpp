@@ -152,6 +152,7 @@ LRESULT PopupSharedMessage(const PopupKind &kind, HWND window, UINT message, WPA
       hQryWndPop[*kind.focus] = nullptr;
       TryCloseHiddenWindow(nullptr);
       Popup_CheckKillCyclingTimer();
+      PopupWindowGone(*kind.focus);
       return 0;
     case WM_NCDESTROY: {
       const int slot = *kind.focus;
@@ -216,13 +217,6 @@ void OpenTransferDropDown(int slot, int n) {
   InvalidateRect(window, nullptr, TRUE);
 }
 
-void ShowMainAfterCall(int foregroundOwner) {
-  SetWindowPos(hNuvMainScreen, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  SetWindowPos(hMainScreen, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  if (foregroundOwner) {
-    OpenMainWindow();
-    SetForegroundWindow(hNuvMainScreen);
-  } else {
-    SetForegroundWindow(hMainScreen);
-  }
-}
+// Neither a missed call nor one the server ended is the user's doing: the
+// main window comes up without taking the keyboard from where they type.
+void ShowMainAfterCall(int) { ShowMainQuietly(); }

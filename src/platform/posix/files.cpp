@@ -79,6 +79,21 @@ int PlatTempFolder(char *buf, int size) {
   return len;
 }
 
+int PlatProgramFolder(char *buf, int size) {
+  if (!buf || size <= 0) return 0;
+  buf[0] = '\0';
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return 0;
+  path[n] = '\0';
+  char *slash = std::strrchr(path, '/');
+  if (!slash) return 0;
+  slash[1] = '\0';
+  int len = 0;
+  if (!Append(buf, size, len, path, std::strlen(path))) return Fail(buf);
+  return len;
+}
+
 namespace {
 
 // The folder that holds name, for syncing its entry after a rename.

@@ -1,42 +1,82 @@
+// Files on Windows. Names are UTF-8 inside the program and reach the system
+// through its wide-character functions (platform/win32/wide.h), so a folder
+// named in letters outside the ANSI code page works as well as any other.
+
 #include "platform/files.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
+#include "platform/win32/wide.h"
+
 char PlatPathSeparator() { return '\\'; }
+
+namespace {
+
+// A wide name for the system, or false (then nothing is to be done).
+class WideName {
+ public:
+  explicit WideName(const char *name) : ok_(name && *name && PlatWideName(name, text_, kSize)) {}
+  bool Ok() const { return ok_; }
+  const wchar_t *Get() const { return text_; }
+
+ private:
+  static constexpr int kSize = 1024;  // beyond MAX_PATH: the system refuses the name itself
+  wchar_t text_[kSize];
+  bool ok_;
+};
+
+// A folder name as UTF-8 ending in the separator; its length or 0.
+int FolderResult(const wchar_t *folder, char *buf, int size) {
+  int n = PlatUtf8Name(folder, buf, size);
+  if (n <= 0) return 0;
+  if (buf[n - 1] != '\\' && buf[n - 1] != '/') {
+    if (n + 1 >= size) {
+      buf[0] = '\0';
+      return 0;
+    }
+    buf[n++] = '\\';
+    buf[n] = '\0';
+  }
+  return n;
+}
+
+}  // namespace
 
 int PlatFullPath(const char *name, char *buf, int size) {
   if (!buf || size <= 0) return 0;
   buf[0] = '\0';
-  if (!name || !*name) return 0;
+  wchar_t wide[MAX_PATH];
+  if (!name || !*name || !PlatWideName(name, wide, MAX_PATH)) return 0;
+  wchar_t full[MAX_PATH];
   // The result counts without the terminator when it fits, with it when not.
-  const DWORD n = GetFullPathNameA(name, static_cast<DWORD>(size), buf, nullptr);
-  if (n == 0 || n >= static_cast<DWORD>(size)) {
-    buf[0] = '\0';
-    return 0;
-  }
-  return static_cast<int>(n);
+  const DWORD n = GetFullPathNameW(wide, MAX_PATH, full, nullptr);
+  if (n == 0 || n >= MAX_PATH) return 0;
+  return PlatUtf8Name(full, buf, size);
 }
 
 int PlatTempFolder(char *buf, int size) {
   if (!buf || size <= 0) return 0;
   buf[0] = '\0';
-  const DWORD n = GetTempPathA(static_cast<DWORD>(size), buf);
-  if (n == 0 || n >= static_cast<DWORD>(size)) {
-    buf[0] = '\0';
-    return 0;
-  }
-  if (buf[n - 1] != '\\' && buf[n - 1] != '/') {
-    if (n + 1 >= static_cast<DWORD>(size)) {
-      buf[0] = '\0';
-      return 0;
-    }
-    buf[n] = '\\';
-    buf[n + 1] = '\0';
-    return static_cast<int>(n + 1);
-  }
-  return static_cast<int>(n);
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH) return 0;
+  return FolderResult(folder, buf, size);
+}
+
+int PlatProgramFolder(char *buf, int size) {
+  if (!buf || size <= 0) return 0;
+  buf[0] = '\0';
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return 0;
+  wchar_t *slash = nullptr;
+  for (wchar_t *p = path; *p; ++p)
+    if (*p == L'\\' || *p == L'/') slash = p;
+  if (!slash) return 0;
+  slash[1] = L'\0';
+  return FolderResult(path, buf, size);
 }
 
 namespace {
@@ -64,7 +104,10 @@ class FileHandle {
 // The finished staging file takes name's place; removed when it cannot.
 int PutInPlace(const char *staging, const char *name) {
   PlatFileStepReached(kFileStepRename, name);
-  if (MoveFileExA(staging, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+  const WideName from(staging), to(name);
+  if (from.Ok() && to.Ok() &&
+      MoveFileExW(from.Get(), to.Get(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 1;
   PlatSaveAbandon(staging);
   return 0;
 }
@@ -82,13 +125,16 @@ bool WriteAll(HANDLE file, const unsigned char *p, int size) {
 }  // namespace
 
 int PlatFileExists(const char *name) {
-  if (!name || !*name) return 0;
-  return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+  const WideName wide(name);
+  if (!wide.Ok()) return 0;
+  return GetFileAttributesW(wide.Get()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
 }
 
 int PlatReadFile(const char *name, void *buf, int size) {
   if (!name || !*name || size < 0 || (!buf && size > 0)) return -1;
-  FileHandle file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const WideName wide(name);
+  if (!wide.Ok()) return -1;
+  FileHandle file(CreateFileW(wide.Get(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return -1;
   unsigned char *p = static_cast<unsigned char *>(buf);
@@ -104,13 +150,15 @@ int PlatReadFile(const char *name, void *buf, int size) {
 
 int PlatReplaceFile(const char *name, const void *data, int size) {
   if (!name || !*name || size < 0 || (!data && size > 0)) return 0;
-  char temp[MAX_PATH + 8];
+  char temp[kPlatUtf8PathSize + 8];
   if (!PlatStagingName(name, temp, sizeof temp)) return 0;
+  const WideName wideTemp(temp);
+  if (!wideTemp.Ok()) return 0;
 
   bool ok;
   {
     PlatFileStepReached(kFileStepCreate, temp);
-    FileHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    FileHandle file(CreateFileW(wideTemp.Get(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return 0;
     PlatFileStepReached(kFileStepWrite, temp);
@@ -128,15 +176,17 @@ int PlatReplaceFile(const char *name, const void *data, int size) {
 int PlatSaveBegin(const char *name, char *staging, int stagingSize) {
   if (!name || !*name || !staging || stagingSize <= 0) return 0;
   if (!PlatStagingName(name, staging, stagingSize)) return 0;
+  const WideName wideName(name), wideStaging(staging);
+  if (!wideName.Ok() || !wideStaging.Ok()) return 0;
   // No file: the save starts empty. A file that is there but cannot be read
   // must not be replaced by a save that holds only the keys written to it.
-  FileHandle in(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle in(CreateFileW(wideName.Get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in.Valid() && GetLastError() != ERROR_FILE_NOT_FOUND) return 0;
   bool ok;
   {
     PlatFileStepReached(kFileStepCreate, staging);
-    FileHandle out(CreateFileA(staging, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    FileHandle out(CreateFileW(wideStaging.Get(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     ok = out.Valid();
     unsigned char chunk[4096];
@@ -158,12 +208,14 @@ int PlatSaveBegin(const char *name, char *staging, int stagingSize) {
 
 int PlatSaveCommit(const char *staging, const char *name) {
   if (!staging || !*staging || !name || !*name) return 0;
+  const WideName wideStaging(staging);
+  if (!wideStaging.Ok()) return 0;
   // The system's profile functions may keep the file's text in memory.
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, staging);
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, wideStaging.Get());
   PlatFileStepReached(kFileStepFlush, staging);
   bool ok;
   {
-    FileHandle file(CreateFileA(staging, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    FileHandle file(CreateFileW(wideStaging.Get(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     ok = file.Valid() && FlushFileBuffers(file.Get());
     ok = file.Close() && ok;
@@ -176,5 +228,6 @@ int PlatSaveCommit(const char *staging, const char *name) {
 void PlatSaveAbandon(const char *staging) {
   if (!staging || !*staging) return;
   PlatFileStepReached(kFileStepRemove, staging);
-  DeleteFileA(staging);
+  const WideName wide(staging);
+  if (wide.Ok()) DeleteFileW(wide.Get());
 }

@@ -25,7 +25,7 @@ void Do_WM_RBUTTONUP(HWND layer, LPARAM lParam) {
   if (MenuSelect != 1 || !InsideClearScreenStrictly(RectClearScreen, pt.x, pt.y)) return;
   MenuSelect = 0;
   ClientToScreen(layer, &pt);
-  TrackPopupMenu(hClientMenu, TPM_LEFTALIGN, pt.x, pt.y, 0, hMainScreen, nullptr);
+  TrackClientMenu(hMainScreen, pt.x, pt.y, TPM_LEFTALIGN);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The dial-up connection: whether it is up (the session logs in only then)
 // and how it is ended when an answered call needs the line: a remote-access
-// hang-up, or closing the AOL client through its windows.
+// hang-up, or closing the AOL client through its windows. Of the remote-access
+// connections only the first modem or ISDN line is the dial-up: a VPN or a
+// broadband link beside it is neither watched nor ever hung up.
 
 #include "shell/win32/shell.h"  // first: Windows Sockets before windows.h
 #include <ras.h>
@@ -18,6 +20,7 @@
 #include "protocol/event.h"
 #include "protocol/nuvproto.h"
 #include "protocol/trace.h"
+#include "shell/dialup_pick.h"
 #include "shell/msgbox.h"
 #include "platform/message_box.h"
 #include "shell/win32/shell.h"
@@ -69,6 +72,17 @@ int EnumerateConnections(DWORD *count) {
   return -1;
 }
 
+// The enumerated connection that is the dial-up line, or -1 when none is.
+int DialUpIndex(int found) {
+  if (found > kNuvRasConnCount) found = kNuvRasConnCount;
+  char types[kNuvRasConnCount][kDialUpDeviceTypeSize] = {};
+  static_assert(sizeof NuvRasConnections[0].szDeviceType == kDialUpDeviceTypeSize,
+                "device type field of a connection entry");
+  for (int i = 0; i < found; ++i)
+    std::memcpy(types[i], NuvRasConnections[i].szDeviceType, kDialUpDeviceTypeSize);
+  return PickDialUpConnection(types, found);
+}
+
 }  // namespace
 
 void FindNetwork() {
@@ -83,16 +97,17 @@ void FindNetwork() {
     DWORD count = 0;
     const int found = EnumerateConnections(&count);
     if (found < 0) return;
-    if (found == 0) {
+    const int dialUp = DialUpIndex(found);
+    if (dialUp < 0) {
       NetUp = 0;
       Debug_SetStatusItem(310, "No Connection");
     } else {
-      RasGetConnectStatusA(static_cast<HRASCONN>(NuvRasConnections[0].hrasconn),
+      RasGetConnectStatusA(static_cast<HRASCONN>(NuvRasConnections[dialUp].hrasconn),
                            reinterpret_cast<LPRASCONNSTATUSA>(&NuvRasStatus));
       if (NuvRasStatus.rasconnstate == RASCS_Connected) {
         NetUp = 1;
         char entry[sizeof NuvRasConnections[0].szEntryName];
-        std::memcpy(entry, NuvRasConnections[0].szEntryName, sizeof entry);
+        std::memcpy(entry, NuvRasConnections[dialUp].szEntryName, sizeof entry);
         entry[sizeof entry - 1] = '\0';
         Debug_SetStatusItem(310, entry);
       } else {
@@ -115,7 +130,10 @@ void HangUpNetwork() {
     return;
   }
   DWORD count = 0;
-  if (EnumerateConnections(&count) > 0) RasHangUpA(static_cast<HRASCONN>(NuvRasConnections[0].hrasconn));
+  const int found = EnumerateConnections(&count);
+  if (found <= 0) return;
+  const int dialUp = DialUpIndex(found);
+  if (dialUp >= 0) RasHangUpA(static_cast<HRASCONN>(NuvRasConnections[dialUp].hrasconn));
 }
 
 int HangUpNetwork_Aol() {

@@ -25,6 +25,7 @@
 #include "shell/main_timer.h"
 #include "shell/msgbox.h"
 #include "shell/receive_error.h"
+#include "shell/win32/help_open.h"
 #include "shell/win32/shell.h"
 #include "skin/bands_generated.h"
 #include "skin/win32/button_layer.h"
@@ -118,7 +119,9 @@ LRESULT Do_WM_CREATE(HWND window) {
 
   if (!LoadAllBitmaps(hInst, window)) return -1;
   LoadSounds(hInst);
-  CreateWindowRegion(ClientRegionRectCount, ClientRegionRect, window);
+  // A failed outline was told and the close request posted: nothing more
+  // is started for a window that is about to close.
+  if (!CreateWindowRegion(ClientRegionRectCount, ClientRegionRect, window)) return 0;
   SetUpRas();
   SetWindowPos(window, nullptr, 0, 0, ClientRegionRectBound.right, ClientRegionRectBound.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -127,7 +130,8 @@ LRESULT Do_WM_CREATE(HWND window) {
   hClientButtons = CreateWindowExA(0, "NEWSTATIC", "", WS_CHILD | WS_VISIBLE | BS_LEFT, 0, 0,
                                    kMainWidth, kMainHeight, window,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(1000)), hInst, nullptr);
-  CreateWindowRegion(ClientButtonsRegionRectCount, ClientButtonsRegionRect, hClientButtons);
+  if (!CreateWindowRegion(ClientButtonsRegionRectCount, ClientButtonsRegionRect, hClientButtons))
+    return 0;
 
   char caption[80];
   LoadFmtMessage(1121, caption, sizeof caption, Config.USERID);
@@ -144,9 +148,11 @@ LRESULT Do_WM_CREATE(HWND window) {
 }
 
 void Do_WM_DESTROY() {
+  // The last save may show a box: nothing may log in again meanwhile.
+  StopProtocol();
   RemoveTrayIcon();
   hMainScreen = nullptr;
-  VcSaveList();
+  VcSaveListFinal();
   DestroyBitmaps();
   UnloadSounds();
   PostQuitMessage(0);
@@ -210,7 +216,41 @@ void DrawTextIn(HDC dc, const char *text, const MainRect &where, UINT format) {
 
 }  // namespace
 
+int Do_WayOut(UINT message, WPARAM wParam, LRESULT *result) {
+  switch (message) {
+    case WM_CLOSE:
+      ExitNUV();
+      *result = 0;
+      return 1;
+    case WM_QUERYENDSESSION:
+      *result = TRUE;
+      return 1;
+    case WM_ENDSESSION:
+      if (wParam) EndNuvSession();
+      *result = 0;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void TrackClientMenu(HWND window, int x, int y, UINT flags) {
+  // A menu of a window in the background closes when the user clicks
+  // elsewhere only if its window is in the foreground, and the message
+  // after it lets the menu's end be handled at once.
+  SetForegroundWindow(window);
+  const int command = TrackPopupMenu(hClientMenu, flags | TPM_RETURNCMD, x, y, 0, window, nullptr);
+  PostMessageA(window, WM_NULL, 0, 0);
+  if (command) SendMessageA(window, WM_COMMAND, command, 0);
+}
+
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (Do_WayOut(message, wParam, &result)) return result;
+  if (message == TaskbarCreatedMessage()) {
+    RestoreTrayIcon(hInst);
+    return 0;
+  }
   switch (message) {
     case WM_CREATE:
       return Do_WM_CREATE(window);
@@ -239,6 +279,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return Do_TrayNotify(window, message, wParam, lParam);
     case WM_NUV_SOCKET:
       return Do_WSA_ASYNC(window, message, wParam, lParam);
+    case WM_POWERBROADCAST:
+      Do_WM_POWERBROADCAST(wParam);
+      return TRUE;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -296,12 +339,9 @@ void DoMainButtonAction(int code) {
                    SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       CloseMainWindow();
       break;
-    case kBtnHelp: {
-      char help[256];
-      GetHelpFileName(GetUserService(), help, sizeof help);
-      WinHelpA(hMainScreen, help, HELP_CONTENTS, 0);
+    case kBtnHelp:
+      OpenHelp(hMainScreen);
       break;
-    }
     default:
       break;
   }
@@ -313,6 +353,20 @@ void OpenMainWindow() {
   OpenHiddenWindow();
   ShowWindow(hMainScreen, SW_SHOWNORMAL);
   SetWindowPos(hMainScreen, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void ShowMainQuietly() {
+  constexpr UINT kQuiet = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE;
+  SetWindowPos(hNuvMainScreen, HWND_TOP, 0, 0, 0, 0, kQuiet);
+  SetWindowPos(hMainScreen, HWND_TOP, 0, 0, 0, 0, kQuiet);
+  OpenHiddenWindow();
+  // The taskbar entry flashes until the user comes to the program.
+  FLASHWINFO flash = {};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = hNuvMainScreen;
+  flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+  if (GetForegroundWindow() != hNuvMainScreen && GetForegroundWindow() != hMainScreen)
+    FlashWindowEx(&flash);
 }
 
 void CloseMainWindow() {

@@ -4,8 +4,12 @@
 #include "shell/win32/message.h"
 #include <shellapi.h>
 
+#include <cstdio>
+
+#include "platform/message_box.h"
 #include "platform/string_table.h"
 #include "protocol/app_hooks.h"
+#include "protocol/trace.h"
 #include "shell/msgbox.h"
 #include "skin/bands_generated.h"
 #include "skin/win32/button_layer.h"
@@ -47,10 +51,27 @@ void LayerUp(const SkinButtonEntry &button, HWND surface) {
   MessageButtonPressed = 0;
 }
 
+// A link that is not a web or mail address is never handed to the shell,
+// which would start a program or open a file or share of that name.
+void RefuseLink() {
+  char line[kMessageUrlSize + 32];
+  std::snprintf(line, sizeof line, "Link not opened: %s\r\n", MessageUrl);
+  Debug_MessageListString(line);
+  // Without an owner, as the shell's own errors: a box owned by the message
+  // window, which never takes the activation, may come up behind others.
+  stringMessageBox(nullptr, kIdsLinkRefusedCaption, kIdsLinkRefusedText,
+                   kMbOk | kMbIconWarning | kMbSetForeground);
+}
+
 void LayerAct(int code) {
   if (code == kMessageLink) {
+    const char *target = OpenableMessageLink(MessageUrl);
+    if (!target) {
+      RefuseLink();
+      return;
+    }
     const INT_PTR result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(hMessageButtons, "open", MessageUrl, nullptr, nullptr, SW_SHOWNORMAL));
+        ShellExecuteA(hMessageButtons, "open", target, nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) HandleShellExecuteError(MessageUrl);
     return;
   }

@@ -15,6 +15,8 @@ constexpr int kMessageLink = 401;
 constexpr int kMessageOk = 402;
 constexpr int kMessageClose = 403;
 constexpr int kIdsProductSite = 1985;
+constexpr unsigned kIdsLinkRefusedCaption = 1570;
+constexpr unsigned kIdsLinkRefusedText = 1571;
 
 extern char *MessageText;
 extern char MessageUrl[kMessageUrlSize];

@@ -46,7 +46,23 @@ inline HWND PopupWindow(int slot) { return static_cast<HWND>(hQryWndPop[slot]); 
 int RegisterNuvClasses(HINSTANCE instance);
 int FindThisNuvInstance(const char *number);
 void BringWindow2Top(HWND window);
+// Every way out: the exit button, "Close", a close request to either
+// top-level window (the taskbar's "Close window", Task Manager's "End
+// task", an installer). Runs once.
 void ExitNUV();
+// Stops what could log in again or show a box about the servers: the tick,
+// the socket's notifications and the protocol, with one LOGOUT to each server
+// logged in. Safe to call again.
+void StopProtocol();
+// The Windows session ends: logs out and saves; the system then ends the
+// process.
+void EndNuvSession();
+// The close request and the end of the Windows session, for both top-level
+// windows; 1 when the message was one of them (*result then its answer).
+int Do_WayOut(UINT message, WPARAM wParam, LRESULT *result);
+// The main window's menu at a screen point, for the caller display and the
+// tray icon: the chosen command goes to window.
+void TrackClientMenu(HWND window, int x, int y, UINT flags);
 void EmergencyShutdown(const char *caption, const char *text, const char *target);
 
 // --- Window procedures ---
@@ -66,6 +82,11 @@ extern WNDPROC SystemButtonProc;
 LRESULT Do_WM_PARENTNOTIFY_Main(HWND, UINT, WPARAM, LPARAM);
 LRESULT Do_WSA_ASYNC(HWND, UINT, WPARAM, LPARAM);
 void OpenMainWindow();
+// For events the user did not cause (a call missed or ended by the server):
+// the owner and main windows shown on top without being activated, so the
+// keyboard stays with the user's program, and the taskbar entry flashing
+// until the user comes to it.
+void ShowMainQuietly();
 void CloseMainWindow();
 void OpenHiddenWindow();
 int TryCloseHiddenWindow(HWND closing);
@@ -85,7 +106,18 @@ void CALLBACK Popup_CyclingTimerProc(HWND, UINT, UINT_PTR, DWORD);
 void StartTrayIcon(HINSTANCE instance, HWND window);
 void ChangeNotifyIcon(HINSTANCE instance);
 void RemoveTrayIcon();
+// The message a new shell sends every top-level window once its tray is
+// there ("TaskbarCreated"); the icon is then added again.
+UINT TaskbarCreatedMessage();
+void RestoreTrayIcon(HINSTANCE instance);
 LRESULT Do_TrayNotify(HWND, UINT, WPARAM, LPARAM);
+
+// --- Sleep and resume ---
+// Suspend: logged out, the network counted down until the wake; resume: the
+// network looked at and a fresh login started at once.
+void Do_WM_POWERBROADCAST(WPARAM event);
+// While asleep the tick's network check is left out.
+bool PowerSuspended();
 
 // --- Sound ---
 void LoadSounds(HINSTANCE instance);

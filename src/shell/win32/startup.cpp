@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "calls/callerlist.h"
 #include "config/config.h"
 #include "config/settings.h"
 #include "platform/message_box.h"
@@ -15,6 +16,7 @@
 #include "protocol/nuvproto.h"
 #include "shell/main_timer.h"
 #include "shell/msgbox.h"
+#include "shell/win32/help_open.h"
 #include "shell/win32/message.h"
 #include "shell/win32/shell.h"
 #include "skin/win32/button_layer.h"
@@ -83,16 +85,39 @@ void BringWindow2Top(HWND window) {
   SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
+void StopProtocol() {
+  if (hMainScreen) {
+    KillTimer(hMainScreen, 1);
+    if (nuvLogin.local.socket)
+      WSAAsyncSelect(static_cast<SOCKET>(nuvLogin.local.socket), hMainScreen, 0, 0);
+  }
+  // A LOGOUT to every server whose LOGIN was answered, whatever the light
+  // shows yet; none the second time, the table being empty then.
+  NuvProtoClusterLogout(&nuvLogin);
+  NuvProtoTimerEnable(&nuvLogin, 0);
+  LoggedIn = 0;
+}
+
 void ExitNUV() {
-  if (LoggedIn) NuvProtoClusterLogout(&nuvLogin);
+  // Reached again from a close request while it runs: once is enough.
+  static bool leaving = false;
+  if (leaving) return;
+  leaving = true;
+  StopProtocol();
   if (hConfigWnd) DestroyWindow(hConfigWnd);
   if (hLogScreen) DestroyWindow(hLogScreen);
-  char help[256];
-  GetHelpFileName(GetUserService(), help, sizeof help);
-  WinHelpA(hMainScreen, help, HELP_QUIT, 0);
+  CloseHelp(hMainScreen);
   if (hMainScreen) DestroyWindow(hMainScreen);
   if (hNuvMainScreen) DestroyWindow(hNuvMainScreen);
   hNuvMainScreen = nullptr;
+}
+
+void EndNuvSession() {
+  static bool ended = false;
+  if (ended) return;
+  ended = true;
+  StopProtocol();
+  VcSaveListFinal();
 }
 
 void EmergencyShutdown(const char *caption, const char *text, const char *target) {

@@ -35,10 +35,7 @@ void TickRing() { MyPlaySound(1); }
 
 void TickCloseMissedPopup(int slot) {
   if (PopupWindow(slot)) SendMessageA(PopupWindow(slot), WM_CLOSE, 0, 0);
-  SetWindowPos(hNuvMainScreen, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  SetWindowPos(hMainScreen, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  OpenMainWindow();
-  SetForegroundWindow(hNuvMainScreen);
+  ShowMainQuietly();
 }
 
 // The light is drawn when its picture changes; every repaint of the window
@@ -57,14 +54,21 @@ void TickWatchDogValue(int value) {
   Debug_SetStatusItem(313, text);
 }
 
+void TickCheckNetwork() {
+  if (!PowerSuspended()) FindNetwork();
+}
+
 void TickLoginChange() { NuvEventLoginChange(&nuvLogin); }
 
-void TickProtocol() { NuvProtoTimerTick(&nuvLogin); }
+void TickProtocol() {
+  NuvProtoTimerTick(&nuvLogin);
+  NuvEventReportDecisions(&nuvLogin);
+}
 
 constexpr MainTickHooks kMainTickHooks = {
     TickChangeNotifyIcon, TickSplashValue, TickCloseSplash,   TickSlotOpen,
     TickRing,             TickCloseMissedPopup, TickRedrawLed, TickWatchDogValue,
-    FindNetwork,          TickLoginChange,   TickProtocol,
+    TickCheckNetwork,     TickLoginChange,   TickProtocol,
 };
 
 }  // namespace
@@ -86,22 +90,12 @@ void Popup_CheckKillCyclingTimer() {
 
 void CALLBACK Popup_CyclingTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   CycleColourStep();
+  const int kind = CycleDrawKind(GetUserService());
   for (int slot = 0; slot < kPopupSlots; ++slot) {
     if (!hQryWndPop[slot]) continue;
-    switch (GetUserService()) {
-      case -1:
-      case 0:
-      case 3:
-        BasicDrawMessageCallerText(slot);
-        break;
-      case 1:
-      case 2:
-      case 4:
-        DrawMessageCallerText(slot);
-        break;
-      default:
-        std::fputs("Unsupported service type.\n", stderr);
-        break;
-    }
+    if (kind == kCycleDrawBasic)
+      BasicDrawMessageCallerText(slot);
+    else if (kind == kCycleDrawFull)
+      DrawMessageCallerText(slot);
   }
 }

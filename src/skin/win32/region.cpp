@@ -41,7 +41,9 @@ void RegionErrorBox(HWND window, DWORD code, int isSystemError) {
   // A window that is already gone can neither own the box nor be closed.
   const HWND owner = window && IsWindow(window) ? window : nullptr;
   PlatMessageBox(owner, text, caption, kMbIconError);
-  if (owner) SendMessageA(owner, WM_CLOSE, 0, 0);
+  // Posted: the outline is usually built inside the window's creation, and
+  // a window destroyed there leaves its creator working on a dead handle.
+  if (owner) PostMessageA(owner, WM_CLOSE, 0, 0);
 }
 
 HRGN CreateWindowRegion(int count, const NuvBand *bands, HWND window) {

@@ -93,6 +93,27 @@ TEST_F(SimControlTest, SettingsChangeTheAnswers) {
   EXPECT_NE(reply_.find("S0 MAP 127.0.0.1:"), std::string::npos) << reply_;
 }
 
+TEST_F(SimControlTest, DroppedDecisionIsLostWithEveryCopy) {
+  login();
+  ASSERT_EQ(run("decision drop"), kControlOk) << reply_;
+  const std::string lost = clientPacket("7.0", "5551234567", "001", 'd', "42");
+  for (int copy = 0; copy < 3; ++copy) deliver(lost);
+  EXPECT_TRUE(client_.receive(1, 300).empty()) << "neither acknowledged nor answered";
+  int dropped = 0;
+  for (const Record &r : sim_.records())
+    if (r.dir == Direction::In && r.command == 'd') {
+      EXPECT_EQ(r.fate, Fate::Dropped);
+      EXPECT_EQ(r.note, "lost decision");
+      ++dropped;
+    }
+  EXPECT_EQ(dropped, 3);
+  // Only that one: the next decision is acknowledged and answered.
+  deliver(clientPacket("7.0", "5551234567", "002", 'd', "43"));
+  EXPECT_EQ(client_.receive(2, 2000).size(), 2u);
+  EXPECT_EQ(sim_.stats().decisions, 1u);
+  EXPECT_EQ(run("decision drop x"), kControlError);
+}
+
 TEST_F(SimControlTest, BadLinesAreRefusedWithoutEffect) {
   login();
   const size_t before = sim_.records().size();
