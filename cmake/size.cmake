@@ -1,7 +1,8 @@
 # The Windows release build makes its programs small: their code optimised
 # for size, every function and datum in a section of its own so that the
 # linker drops what nothing uses, and no unwind tables or exception support,
-# since nothing throws. The test programs link the same libraries; their own
+# since nothing throws, and no locks around the first use of a function's
+# static data (the program has one thread). The test programs link the same libraries; their own
 # code is built as before. Each program leaves its link map in
 # <build>/maps/, which shows what the C and C++ runtimes still bring in.
 #
@@ -27,7 +28,7 @@ function(nuv_build_for_size)
   foreach(target ${arg_UNPARSED_ARGUMENTS} ${arg_LIBRARIES})
     target_compile_options(${target} PRIVATE
       "$<$<COMPILE_LANGUAGE:C,CXX>:-Os;-ffunction-sections;-fdata-sections;-fno-unwind-tables;-fno-asynchronous-unwind-tables>"
-      "$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-fno-rtti>")
+      "$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-fno-rtti;-fno-threadsafe-statics>")
   endforeach()
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
   foreach(program ${arg_UNPARSED_ARGUMENTS})

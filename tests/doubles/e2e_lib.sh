@@ -139,8 +139,7 @@ e2e_wait_file() {
 # /d DATA /f"), for settings of the system that the test stands in for.
 e2e_reg() {
   local wine_bin
-  wine_bin=$(command -v wine64 || command -v wine || true)
-  [ -x /usr/lib/wine/wine64 ] && wine_bin=/usr/lib/wine/wine64
+  wine_bin=$(nuv_wine_loader 64)
   WINEPREFIX=$NUV_WINEPREFIX WINEDEBUG=-all WINEARCH=win64 timeout 60 "$wine_bin" reg "$@" >/dev/null 2>&1
 }
 
