@@ -23,12 +23,8 @@ inst_seed_ini
 cp "$INST_WORKDIR/NUV.INI" seeded.ini
 
 # --- 1. Cancel in the account dialog ----------------------------------------
-e2e_start setup1 "$INST_SETUP"
-inst_setup_window
-inst_page "&Next >"
-drive_ok clickid "$INST_WIN" 1
-drive_ok waitvisible "#32770" "NUV Installation" 30000
-dlg=$(awk '{print $2}' <<<"$E2E_REPLY")
+inst_open_account setup1
+dlg=$INST_DLG
 drive_ok clickid "$dlg" 2
 drive_ok waitvisible "#32770" "Install" 20000
 question=$(awk '{print $2}' <<<"$E2E_REPLY")
@@ -48,8 +44,8 @@ inst_child "$INST_WIN" Static "Welcome to NUV *"
 inst_shot "$INST_WIN" installer-welcome
 drive_ok clickid "$INST_WIN" 1
 
-drive_ok waitvisible "#32770" "NUV Installation" 30000
-dlg=$(awk '{print $2}' <<<"$E2E_REPLY")
+inst_module_dialog
+dlg=$INST_DLG
 drive_ok waittext "$dlg" 301 "" 5000
 drive_ok clickid "$dlg" 301
 drive_ok type 204-555-3636
@@ -116,12 +112,8 @@ sim_wait_count "user=$INST_DIGITS .* a LOGIN " 3 "$E2E_START_WAIT"
 drive_ok waitvisible NUV "$INST_MAIN" 30000
 before=$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")
 kill -STOP "$E2E_PID_client" || e2e_fail "cannot stop the client"
-e2e_start setup3 "$INST_SETUP"
-inst_setup_window
-inst_page "&Next >"
-drive_ok clickid "$INST_WIN" 1
-drive_ok waitvisible "#32770" "NUV Installation" 30000
-dlg=$(awk '{print $2}' <<<"$E2E_REPLY")
+inst_open_account setup3
+dlg=$INST_DLG
 drive_ok waittext "$dlg" 301 "$INST_NUMBER" 5000
 drive_ok clickid "$dlg" 1
 drive_ok waitgone "$dlg" 20000

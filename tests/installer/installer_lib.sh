@@ -161,11 +161,27 @@ inst_shot() {
     e2e_fail "cannot capture $2"
 }
 
+# inst_module_dialog: waits for the installation module's dialog; its
+# handle in INST_DLG.
+inst_module_dialog() {
+  drive_ok waitvisible "#32770" "NUV Installation" 30000
+  INST_DLG=$(awk '{print $2}' <<<"$E2E_REPLY")
+}
+
+# inst_open_account NAME: the setup started as NAME and taken past its
+# welcome page to the module's dialog (INST_WIN, INST_DLG).
+inst_open_account() {
+  e2e_start "$1" "$INST_SETUP"
+  inst_setup_window
+  inst_page "&Next >"
+  drive_ok clickid "$INST_WIN" 1
+  inst_module_dialog
+}
+
 # inst_account NUMBER PASSWORD: types into the module's dialog and presses
 # Next.
 inst_account() {
-  drive_ok waitvisible "#32770" "NUV Installation" 30000
-  INST_DLG=$(awk '{print $2}' <<<"$E2E_REPLY")
+  inst_module_dialog
   local id text
   for id in 301 302 303; do
     [ $id = 301 ] && text=$1 || text=$2

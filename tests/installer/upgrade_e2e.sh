@@ -66,12 +66,8 @@ make_log
 cp "$INST_WORKDIR/NUV.INI" before.ini
 cp "$INST_WORKDIR/CALLER.LOG" before.log
 
-e2e_start setup1 "$INST_SETUP"
-inst_setup_window
-inst_page "&Next >"
-drive_ok clickid "$INST_WIN" 1
-drive_ok waitvisible "#32770" "NUV Installation" 30000
-dlg=$(awk '{print $2}' <<<"$E2E_REPLY")
+inst_open_account setup1
+dlg=$INST_DLG
 drive_ok waittext "$dlg" 301 "$INST_NUMBER" 5000
 drive_ok waittext "$dlg" 302 "$odd" 5000
 drive_ok waittext "$dlg" 303 "$odd" 5000
