@@ -37,6 +37,6 @@ cmp "${setups[0]}" "$again/$setup_name" || fail "$setup_name differs when built 
 strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$dir/CMakeCache.txt")
 mkdir "$work/other"
 python3 "$root/scripts/package.py" --strip "$strip" --readme "$root/docs/README.TXT" \
-  --out "$work/other/$name" "$dir/nuvmain.exe" "$dir/nuvsetup.dll" >/dev/null
+  --page "$dir/nuvhelp.html" --out "$work/other/$name" "$dir/nuvmain.exe" "$dir/nuvsetup.dll" >/dev/null
 cmp "$zip" "$work/other/$name" || fail "packed in another folder, the ZIP differs"
 echo "check-reproducible: $name ($(stat -c %s "$zip") bytes) and $setup_name ($(stat -c %s "${setups[0]}") bytes) are the same, byte for byte, built again from nothing"
