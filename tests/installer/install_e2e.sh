@@ -103,8 +103,7 @@ done
 
 # --- 4. A running client that does not end when asked ----------------------
 # Its process stopped: the setup says so and waits for Retry; the program is
-# not replaced meanwhile. Let go, the client takes the close and the setup
-# goes on.
+# not replaced meanwhile.
 cd "$INST_WORKDIR" || e2e_fail "no working folder"
 NUV_WINE_BUILD_DIR=$E2E_BUILD e2e_start client "$INST_PROGRAMS/nuvmain.exe"
 cd "$E2E_WORK" || exit 1
@@ -124,9 +123,12 @@ box=$INST_FOUND
 drive_ok waitchild "$box" Static "NUV is still running*" 5000
 inst_shot "$box" installer-still-running
 [ "$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")" = "$before" ] || e2e_fail "the program of a running client was replaced"
+# Let go, the client takes the close it was sent and ends; then Retry, as
+# the box asks. (Clicked before its end, Retry may land on the client's
+# window, which lies over the box until the client is gone.)
 kill -CONT "$E2E_PID_client"
-drive_ok clickid "$box" 4
 e2e_wait_exit client 60 || e2e_fail "the client did not end after the close: $?"
+drive_ok clickid "$box" 4
 inst_child "$INST_WIN" Static "Installation complete"
 drive_ok clickid "$INST_WIN" 1
 inst_page "&Finish"
