@@ -12,8 +12,9 @@
 #                    simulator's PDISCONNECT and waited for before the next
 #   colour cycle     CPU time of all Wine processes of the run (the
 #                    simulator left out) per second while one pop-up is
-#                    open, over its whole life until it closes itself as a
-#                    missed call, LIVES times (default 3), against
+#                    open, over 15 s in the middle of its life (it closes
+#                    itself as a missed call after 20 s), LIVES times
+#                    (default 3), against
 #                    nuv_cycle_ref.exe (a 20 ms timer drawing the two caller
 #                    texts in a window of the pop-up's size) and against
 #                    nuv_cycle_equal_ref.exe (the equal-work yardstick: a
@@ -128,20 +129,29 @@ cpu_ticks() { e2e_cpu_ticks; }
 hz=$(getconf CLK_TCK)
 now_ms() { date +%s%3N; }
 
-# life CLASS COMMAND...: opens a window with COMMAND and measures from its
-# appearance to its end; LIFE is "<cpu ms> <wall ms>". (Not in a subshell:
-# the driver's pipes and the started programs belong to this shell.)
+# life CLASS COMMAND...: opens a window with COMMAND and measures the middle
+# of its life, from one second after its appearance for STEADY_S seconds
+# (its life is 20 s); LIFE is "<cpu ms> <wall ms>". Both ends are sampled
+# while the window and its program are alive: a program that has ended is
+# no longer in /proc, and its time would be lost from the second sample.
+# (Not in a subshell: the driver's pipes and the started programs belong to
+# this shell.)
+STEADY_S=15
 life() {
   local class=$1 a b t0 t1
   shift
   stamp_popup_after "$class" "$@" || e2e_fail "no $class window"
   local hwnd
   hwnd=$(word 2)
+  drive_ok sleep 1000
   a=$(cpu_ticks)
   t0=$(now_ms)
-  drive_ok waitgone "$hwnd" 60000
+  sleep "$STEADY_S"
   b=$(cpu_ticks)
   t1=$(now_ms)
+  drive_ok rect "$hwnd"
+  [[ $E2E_REPLY == *" visible"* ]] || e2e_fail "the $class window ended before the measurement did"
+  drive_ok waitgone "$hwnd" 60000
   LIFE="$(((b - a) * 1000 / hz)) $((t1 - t0))"
 }
 
@@ -174,12 +184,9 @@ ref_lives() {
   done
 }
 REFS=1
-# The client's own cost without a pop-up, measured the same way (the driver
-# polling a window that stays).
-drive_ok rect NUV "NUV: Monitoring*"
-main=$(word 1)
+# The client's own cost without a pop-up, over as long.
 a=$(cpu_ticks) t0=$(now_ms)
-drive waitgone "$main" 20000
+sleep "$STEADY_S"
 b=$(cpu_ticks) t1=$(now_ms)
 idle_lives=("$(((b - a) * 1000 / hz)) $((t1 - t0))")
 popup_lives 5000 "$REST"
