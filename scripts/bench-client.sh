@@ -11,7 +11,9 @@
 #           out) over SECONDS with the client logged in and idle, against a
 #           minimal windowed program with a one-second timer at the same
 #           place; each with the pointer resting on the window (the middle
-#           of the screen) and parked in a corner
+#           of the screen) and parked in a corner; the blinking lamp also
+#           against the equal-work yardstick that blinks the same tray
+#           icons and light every second (nuv_idle_blink_ref.exe)
 #   size    the size report of the 32-bit release (scripts/bench-size.sh)
 #
 # Build folders: build/win64 and build/win32 (or NUV_WIN_BUILD_DIR and
@@ -28,7 +30,7 @@ for pair in "win64:$WINBUILD" "win32:$WIN32BUILD"; do
   preset=${pair%%:*} dir=${pair#*:}
   [ -f "$dir/CMakeCache.txt" ] || (cd "$ROOT" && cmake --preset "$preset" -B "$dir" >/dev/null)
 done
-cmake --build "$WINBUILD" -j2 --target nuvmain nuv_doubles nuvsim nuv_idle_ref >/dev/null || exit 1
+cmake --build "$WINBUILD" -j2 --target nuvmain nuv_doubles nuvsim nuv_idle_ref nuv_idle_blink_ref >/dev/null || exit 1
 
 . "$ROOT/tests/doubles/e2e_lib.sh"
 CLIENT=$(realpath -m "${NUV_BENCH_CLIENT:-$WINBUILD/nuvmain.exe}")
@@ -108,6 +110,15 @@ e2e_start reference nuv_idle_ref.exe
 drive_ok waitvisible NuvIdleRef "*" 30000
 drive_ok sleep 3000
 measure_both ref
+drive_ok post NuvIdleRef "*" WM_CLOSE
+e2e_wait_exit reference 30 >/dev/null || e2e_fail "reference did not close"
+
+e2e_start blinkref nuv_idle_blink_ref.exe
+drive_ok waitvisible NuvIdleBlinkRef "*" 30000
+drive_ok sleep 3000
+measure_both blinkref
+drive_ok post NuvIdleBlinkRef "*" WM_CLOSE
+e2e_wait_exit blinkref 30 >/dev/null || e2e_fail "blinking reference did not close"
 
 echo
 echo "start to LOGIN (ms, 5 starts): $sorted; median $median (goal: under 1500)"
@@ -118,8 +129,9 @@ for where in rest park; do
     rest) label="pointer resting on the window ($REST)" ;;
     park) label="pointer parked ($PARK)" ;;
   esac
-  echo "idle CPU over ${SECONDS_IDLE} s, $label: reference ${!ref} ms;" \
-    "client logged in, lamp blinking ${!blinking} ms (ratio $(ratio "${!blinking}" "${!ref}"))," \
+  blinkref=blinkref_$where
+  echo "idle CPU over ${SECONDS_IDLE} s, $label: reference ${!ref} ms, blinking reference ${!blinkref} ms;" \
+    "client logged in, lamp blinking ${!blinking} ms (ratio $(ratio "${!blinking}" "${!ref}"), $(ratio "${!blinking}" "${!blinkref}") of the blinking reference)," \
     "lamp steady after a call ${!steady} ms (ratio $(ratio "${!steady}" "${!ref}")) (goal: at most 1.1)"
 done
 echo

@@ -39,11 +39,17 @@ void TickCloseMissedPopup(int slot) {
 }
 
 // The light is drawn when its picture changes; every repaint of the window
-// draws it anyway, so a steady light costs nothing each second.
+// draws it anyway, so a steady light costs nothing each second, and a window
+// that is hidden in the tray or minimised is not drawn into at all.
 int LastLedPicture;
 void TickRedrawLed() {
   const int picture = StatusLedPicture(LoggedIn);
   if (picture == LastLedPicture) return;
+  if (!IsWindowVisible(hMainScreen) || IsIconic(hMainScreen)) {
+    // Unknown once shown again: the first tick after draws it.
+    LastLedPicture = 0;
+    return;
+  }
   LastLedPicture = picture;
   SetStateLED(hMainScreen, LoggedIn);
 }

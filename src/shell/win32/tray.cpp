@@ -100,7 +100,11 @@ void ChangeNotifyIcon(HINSTANCE instance) {
   // nothing each second.
   if (NotifyIconNumber == ShownLamp) return;
   tnid.hIcon = Lamp(instance, NotifyIconNumber);
-  if (!Shell_NotifyIconA(NIM_MODIFY, &tnid)) {
+  // Only the picture changes: the shell is not given the tip and the
+  // message again each second.
+  NOTIFYICONDATAA lamp = tnid;
+  lamp.uFlags = NIF_ICON;
+  if (!Shell_NotifyIconA(NIM_MODIFY, &lamp)) {
     // The icon is gone (the shell ended): added again from the next tick.
     TrayIconAdded = false;
     ShownLamp = -1;
