@@ -7,12 +7,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "shell/status.h"
+
 namespace {
 
 constexpr int kWidth = 317, kHeight = 194;
 constexpr int kLedLeft = 282, kLedTop = 147, kLedSide = 17;
-constexpr int kMainPicture = 1001, kLedDark = 1015, kLedGreen = 1016;
-constexpr int kIconGreen = 3000, kIconDark = 3002;
+constexpr int kMainPicture = 1001;
+constexpr int kTrayGreen = 3000, kTrayDark = 3002;
 constexpr UINT kTrayMessage = WM_APP + 1;
 
 NOTIFYICONDATAA tray;
@@ -55,8 +57,8 @@ LRESULT CALLBACK RefProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  icons[0] = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kIconGreen), IMAGE_ICON, 16, 16, 0));
-  icons[1] = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kIconDark), IMAGE_ICON, 16, 16, 0));
+  icons[0] = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kTrayGreen), IMAGE_ICON, 16, 16, 0));
+  icons[1] = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kTrayDark), IMAGE_ICON, 16, 16, 0));
   leds[0] = LoadBitmapA(instance, MAKEINTRESOURCEA(kLedGreen));
   leds[1] = LoadBitmapA(instance, MAKEINTRESOURCEA(kLedDark));
   mainPicture = LoadBitmapA(instance, MAKEINTRESOURCEA(kMainPicture));
