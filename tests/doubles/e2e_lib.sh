@@ -264,7 +264,7 @@ drive() {
   done
   line=${line# }
   case $1 in
-    wait*) [[ ${!#} =~ ^[0-9]+$ ]] && allowed=$((allowed + ${!#} / 1000)) ;;
+    wait* | capturestill) [[ ${!#} =~ ^[0-9]+$ ]] && allowed=$((allowed + ${!#} / 1000)) ;;
     sleep) allowed=$((allowed + ${2:-0} / 1000)) ;;
   esac
   E2E_REPLY=

@@ -33,6 +33,10 @@
 //   pixel <x> <y>                        -> ok RRGGBB
 //   waitpixel <x> <y> <RRGGBB> <ms>      -> ok RRGGBB | timeout <last>
 //   capture <file.bmp> [<x> <y> <w> <h>] 24-bit BMP of the screen or an area
+//   capturestill <file.bmp> <x> <y> <w> <h> <ms>
+//                                        the same, once two grabs 100 ms apart
+//                                        agree (what was shown has been
+//                                        painted) -> ok ... | timeout ...
 //   waitfocus <win> [<id>] <ms>          the window (or its control) has the
 //                                        keyboard focus of its thread
 //   gettext <win> [<id>]                 -> ok "<text>"
@@ -443,13 +447,14 @@ std::string Hex(COLORREF c) {
   return buf;
 }
 
-bool Capture(const std::string &file, int x, int y, int w, int h) {
+// The area of the screen as bottom-up 24-bit rows, as BMP files store them.
+bool Grab(int x, int y, int w, int h, std::vector<unsigned char> *pixels) {
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
   BITMAPINFO bi = {};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = h;  // bottom-up, as BMP files store it
+  bi.bmiHeader.biHeight = h;
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 24;
   bi.bmiHeader.biCompression = BI_RGB;
@@ -461,23 +466,61 @@ bool Capture(const std::string &file, int x, int y, int w, int h) {
     BitBlt(mem, 0, 0, w, h, screen, x, y, SRCCOPY);
     GdiFlush();
     SelectObject(mem, old);
-    DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u);
-    DWORD size = stride * static_cast<DWORD>(h);
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = fh.bfOffBits + size;
-    bi.bmiHeader.biSizeImage = size;
-    if (FILE *f = std::fopen(file.c_str(), "wb")) {
-      ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
-           std::fwrite(bits, 1, size, f) == size;
-      ok = (std::fclose(f) == 0) && ok;
-    }
+    const DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u);
+    const auto *first = static_cast<const unsigned char *>(bits);
+    pixels->assign(first, first + stride * static_cast<DWORD>(h));
+    ok = true;
   }
   if (bmp) DeleteObject(bmp);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+bool WriteBmp(const std::string &file, int w, int h, const std::vector<unsigned char> &pixels) {
+  BITMAPINFOHEADER bh = {};
+  bh.biSize = sizeof bh;
+  bh.biWidth = w;
+  bh.biHeight = h;  // bottom-up
+  bh.biPlanes = 1;
+  bh.biBitCount = 24;
+  bh.biCompression = BI_RGB;
+  bh.biSizeImage = static_cast<DWORD>(pixels.size());
+  BITMAPFILEHEADER fh = {};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bh;
+  fh.bfSize = fh.bfOffBits + bh.biSizeImage;
+  FILE *f = std::fopen(file.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&bh, sizeof bh, 1, f) == 1 &&
+            std::fwrite(pixels.data(), 1, pixels.size(), f) == pixels.size();
+  return (std::fclose(f) == 0) && ok;
+}
+
+bool Capture(const std::string &file, int x, int y, int w, int h) {
+  std::vector<unsigned char> pixels;
+  return Grab(x, y, w, h, &pixels) && WriteBmp(file, w, h, pixels);
+}
+
+// A window that has just been shown may not have painted all of itself yet
+// (its children paint in their own time): the area is grabbed until two
+// grabs 100 ms apart agree. 1 when they did, 0 at the time-out (the last
+// grab is written either way), -1 when nothing could be grabbed or written.
+int CaptureStill(const std::string &file, int x, int y, int w, int h, DWORD ms) {
+  std::vector<unsigned char> last, now;
+  if (!Grab(x, y, w, h, &last)) return -1;
+  const DWORD start = GetTickCount();
+  int still = 0;
+  while (GetTickCount() - start < ms) {
+    Sleep(100);
+    if (!Grab(x, y, w, h, &now)) return -1;
+    if (now == last) {
+      still = 1;
+      break;
+    }
+    last.swap(now);
+  }
+  return WriteBmp(file, w, h, last) ? still : -1;
 }
 
 UINT MessageOf(const std::string &s) {
@@ -749,6 +792,15 @@ bool Run(const std::string &line) {
     if (cw <= 0 || ch <= 0) return Say("err empty area"), true;
     if (!Capture(a[1], x, y, cw, ch)) return Say("err cannot write %s", a[1].c_str()), true;
     Say("ok %s %d %d", a[1].c_str(), cw, ch);
+    return true;
+  }
+  if (cmd == "capturestill") {
+    if (a.size() < 7) return Say("err usage: capturestill <file.bmp> <x> <y> <w> <h> <ms>"), true;
+    const int cw = Num(a, 4), ch = Num(a, 5);
+    if (cw <= 0 || ch <= 0) return Say("err empty area"), true;
+    const int still = CaptureStill(a[1], Num(a, 2), Num(a, 3), cw, ch, static_cast<DWORD>(Num(a, 6)));
+    if (still < 0) return Say("err cannot write %s", a[1].c_str()), true;
+    Say("%s %s %d %d", still ? "ok" : "timeout", a[1].c_str(), cw, ch);
     return true;
   }
   if (cmd == "screen") {
