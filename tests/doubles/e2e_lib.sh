@@ -320,6 +320,25 @@ e2e_capture() {
   convert "$bmp" "$png" && rm -f "$bmp"
 }
 
+# e2e_capture_still FILE.png [X Y W H]: the same, once the area (the whole
+# screen without one) has stopped changing: a window just shown may not
+# have painted all of itself yet, slowly so under the emulator. Something
+# that never stops changing is taken as it is after 10 s.
+e2e_capture_still() {
+  local png=$1 bmp=${1%.png}.bmp area w h
+  shift
+  if [ $# -ge 4 ]; then
+    area=("$@")
+  else
+    drive_ok screen
+    read -r _ w h <<<"$E2E_REPLY"
+    area=(0 0 "$w" "$h")
+  fi
+  drive capturestill "$bmp" "${area[@]:0:4}" 10000
+  [[ $E2E_REPLY == ok* || $E2E_REPLY == timeout* ]] || return 1
+  convert "$bmp" "$png" && rm -f "$bmp"
+}
+
 # e2e_fail MESSAGE: reports, shows what the programs wrote, keeps a screen
 # shot and the work folder, and ends the test.
 e2e_fail() {

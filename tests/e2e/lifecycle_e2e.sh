@@ -216,7 +216,7 @@ e2e_wait_file "$E2E_WORK/lock2.out" 'locked|cannot' 60 || e2e_fail "nuvlock did 
 drive_ok post "${MAIN[@]}" WM_CLOSE
 drive_ok waitvisible "#32770" "NUV: Error" 20000
 box=$(field 1)
-shot save-failed-at-exit
+e2e_capture_still "$ART/save-failed-at-exit.png" || e2e_fail "capture save-failed-at-exit"
 # Longer than a network check and a protocol tick: the box's own message
 # loop must not bring the login back.
 drive_ok sleep 6000

@@ -154,14 +154,12 @@ inst_page() {
 
 # inst_shot NAME: the setup's window as INST_ART/NAME.png.
 inst_shot() {
-  local rect bmp=$INST_ART/$2.bmp
+  local rect
   drive_ok rect "$1"
   rect=($E2E_REPLY)
-  # A page's controls paint in their own time (slowly under the emulator):
-  # the picture is taken once the area has stopped changing.
-  drive capturestill "$bmp" "${rect[2]}" "${rect[3]}" $((rect[4] - rect[2])) $((rect[5] - rect[3])) 10000
-  [[ $E2E_REPLY == ok* || $E2E_REPLY == timeout* ]] || e2e_fail "cannot capture $2"
-  convert "$bmp" "$INST_ART/$2.png" && rm -f "$bmp"
+  # A page's controls paint in their own time: taken once they have.
+  e2e_capture_still "$INST_ART/$2.png" "${rect[2]}" "${rect[3]}" $((rect[4] - rect[2])) $((rect[5] - rect[3])) ||
+    e2e_fail "cannot capture $2"
 }
 
 # inst_module_dialog: waits for the installation module's dialog; its
