@@ -312,29 +312,21 @@ e2e_user_typing() {
   e2e_fail "the user's program never got the keyboard"
 }
 
-# e2e_capture FILE.png [X Y W H]: the screen or an area as a PNG.
+# e2e_capture FILE.png [X Y W H]: the screen (or an area) as a PNG, taken
+# once it has stopped changing: a window just shown may not have painted all
+# of itself yet, slowly so under the emulator. What never stops changing (a
+# pop-up's pulsing text) is taken as it is after 3 s.
 e2e_capture() {
-  local png=$1 bmp=${1%.png}.bmp
-  shift
-  drive capture "$bmp" "$@" || return 1
-  convert "$bmp" "$png" && rm -f "$bmp"
-}
-
-# e2e_capture_still FILE.png [X Y W H]: the same, once the area (the whole
-# screen without one) has stopped changing: a window just shown may not
-# have painted all of itself yet, slowly so under the emulator. Something
-# that never stops changing is taken as it is after 10 s.
-e2e_capture_still() {
   local png=$1 bmp=${1%.png}.bmp area w h
   shift
   if [ $# -ge 4 ]; then
     area=("$@")
   else
-    drive_ok screen
+    drive screen || return 1
     read -r _ w h <<<"$E2E_REPLY"
     area=(0 0 "$w" "$h")
   fi
-  drive capturestill "$bmp" "${area[@]:0:4}" 10000
+  drive capturestill "$bmp" "${area[@]:0:4}" 3000
   [[ $E2E_REPLY == ok* || $E2E_REPLY == timeout* ]] || return 1
   convert "$bmp" "$png" && rm -f "$bmp"
 }

@@ -75,7 +75,7 @@ main_origin() {
 menu_items() {
   drive_ok waitvisible "#32768" "" 5000
   local l=$(field 2) t=$(field 3) r=$(field 4) b=$(field 5)
-  drive_ok capture "$E2E_WORK/menu.bmp" "$l" "$t" $((r - l)) $((b - t))
+  drive_ok capturestill "$E2E_WORK/menu.bmp" "$l" "$t" $((r - l)) $((b - t)) 3000
   mapfile -t ITEMS < <(python3 - "$E2E_WORK/menu.bmp" "$l" "$t" <<'PY'
 import struct, sys
 d = open(sys.argv[1], 'rb').read()
@@ -216,7 +216,7 @@ e2e_wait_file "$E2E_WORK/lock2.out" 'locked|cannot' 60 || e2e_fail "nuvlock did 
 drive_ok post "${MAIN[@]}" WM_CLOSE
 drive_ok waitvisible "#32770" "NUV: Error" 20000
 box=$(field 1)
-e2e_capture_still "$ART/save-failed-at-exit.png" || e2e_fail "capture save-failed-at-exit"
+shot save-failed-at-exit
 # Longer than a network check and a protocol tick: the box's own message
 # loop must not bring the login back.
 drive_ok sleep 6000

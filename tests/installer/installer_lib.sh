@@ -157,8 +157,7 @@ inst_shot() {
   local rect
   drive_ok rect "$1"
   rect=($E2E_REPLY)
-  # A page's controls paint in their own time: taken once they have.
-  e2e_capture_still "$INST_ART/$2.png" "${rect[2]}" "${rect[3]}" $((rect[4] - rect[2])) $((rect[5] - rect[3])) ||
+  e2e_capture "$INST_ART/$2.png" "${rect[2]}" "${rect[3]}" $((rect[4] - rect[2])) $((rect[5] - rect[3])) ||
     e2e_fail "cannot capture $2"
 }
 
