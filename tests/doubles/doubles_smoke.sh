@@ -74,7 +74,7 @@ px=$(convert frame.png -format '%[hex:u.p{20,10}]' info:)
 # A real click on it: press and release land in that window; the program ends.
 drive_ok clickwin "$tenth"
 e2e_wait_exit aol 15 || e2e_fail "aolfake still runs after the click ($?)"
-drive_ok waitgone "AOL Frame25" "*" 5000
+drive_ok waitgone "AOL Frame25" "*" 20000
 w=$((r - l)); h=$((b - t))
 log_is aol.log "start aol canada
 WM_CLOSE
@@ -89,7 +89,7 @@ drive_ok wait "AOL Frame25" "America Online" 30000
 [ "$(field 6)" = hidden ] || e2e_fail "--hidden frame is $(field 6)"
 drive_ok wait _AOL_EXAPI "*" 5000
 drive_ok send "AOL Frame25" "*" WM_CLOSE
-drive_ok waitgone "AOL Frame25" "*" 5000
+drive_ok waitgone "AOL Frame25" "*" 20000
 e2e_wait_exit plain 15 || e2e_fail "aolfake with another caption still runs"
 log_is plain.log "start America Online
 WM_CLOSE

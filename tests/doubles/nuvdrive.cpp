@@ -217,6 +217,20 @@ void SayWindow(HWND h) {
       IsWindowVisible(h) ? "visible" : "hidden");
 }
 
+// Waits about ms while handling what is sent to this thread's windows: a
+// program that sends to every top-level window (a palette change, say) is
+// not held up by the driver while it polls.
+void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= ms) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_ALLINPUT);
+  }
+}
+
 // Polls until the check holds or the time is up.
 template <typename F>
 bool PollFor(DWORD ms, F check) {
@@ -224,7 +238,7 @@ bool PollFor(DWORD ms, F check) {
   for (;;) {
     if (check()) return true;
     if (GetTickCount() - start >= ms) return false;
-    Sleep(20);
+    PumpFor(20);
   }
 }
 

@@ -110,7 +110,7 @@ shot splash
 tr -d '\r' <NUV.INI | grep -qx 'USERID=(204) 555-3636' || e2e_fail "USERID not stored"
 tr -d '\r' <NUV.INI | grep -qx 'PASSWORD=secret1' || e2e_fail "PASSWORD not stored"
 drive_ok waitvisible "$MAIN_CLASS" "$MAIN_CAPTION" 15000
-drive_ok waitgone "#32770" "NUV" 5000
+drive_ok waitgone "#32770" "NUV" 20000
 
 # --- 3. The light tells the network and the login ----------------------------
 # No dial-up connection: steady red, no login.

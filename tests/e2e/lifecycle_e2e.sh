@@ -105,7 +105,7 @@ menu_click() {
   menu_items
   [ "${#ITEMS[@]}" = 4 ] || e2e_fail "menu: ${#ITEMS[@]} items found, expected 4"
   drive_ok click ${ITEMS[$1]}
-  drive_ok waitgone "#32768" "" 5000
+  drive_ok waitgone "#32768" "" 20000
 }
 # open_menu display|tray: a right click on the caller display or the tray.
 open_menu() {
@@ -172,7 +172,7 @@ for where in display tray; do
   # A click elsewhere closes the menu without a command.
   open_menu "$where"
   drive_ok click 5 5
-  drive_ok waitgone "#32768" "" 5000
+  drive_ok waitgone "#32768" "" 20000
 done
 open_menu display
 menu_click 0   # Clear Caller Log

@@ -212,7 +212,7 @@ drive_ok children "#32770" "Confirm Disconnect"
 [[ $E2E_REPLY == *'Disconnect from the Internet?'* ]] || e2e_fail "question: $E2E_REPLY"
 shot confirm-disconnect
 drive_ok clickid "#32770" "Confirm Disconnect" 7
-drive_ok waitgone "#32770" "Confirm Disconnect" 5000
+drive_ok waitgone "#32770" "Confirm Disconnect" 20000
 drive_ok sleep 500
 [ "$(decisions)" = 0 ] || e2e_fail "No sent the answer"
 drive_ok waitvisible PopupClass "*Calling" 1000
@@ -248,7 +248,7 @@ press $IGNORE
 drive_ok waitvisible "#32770" "NUV: Session Lost" 10000
 shot session-lost
 drive_ok clickid "#32770" "NUV: Session Lost" 1
-drive_ok waitgone "#32770" "NUV: Session Lost" 5000
+drive_ok waitgone "#32770" "NUV: Session Lost" 20000
 expect_action "Missed Call"
 drive_ok waitvisible PopupClass "*Calling" 1000
 [ "$(count "c PIGNORE .*\"$CALL_ID")" = 0 ] || e2e_fail "an Ignore went out on a lost session"

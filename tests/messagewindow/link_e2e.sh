@@ -29,6 +29,9 @@ e2e_start client nuvmain.exe
 sim_wait_count 'h SUCCESS .*\(login\)' 1 "$E2E_START_WAIT"
 drive_ok waitvisible "#32770" "NUV Debug" 20000
 TRACE=$(field 1)
+# Past the splash screen: the main window, shown when it ends, would come up
+# over a refusal box shown before.
+drive_ok waitvisible NUV "NUV: Monitoring*" 30000
 
 # A MESSAGE datagram as the protocol lays it out: "url=" LINK, a line feed,
 # the text.
@@ -60,7 +63,7 @@ refused() {
   [[ $E2E_REPLY == *'NUV did not open this link.'* ]] || e2e_fail "refusal text: $E2E_REPLY"
   shot "refused-$1"
   drive_ok clickid "#32770" "NUV: Link Not Opened" 1
-  drive_ok waitgone "#32770" "NUV: Link Not Opened" 5000
+  drive_ok waitgone "#32770" "NUV: Link Not Opened" 20000
   drive_ok gettext "$TRACE" 303
   # nuvdrive writes a backslash of a text as two.
   [[ $E2E_REPLY == *"Link not opened: ${2//\\/\\\\}\r\n"* ]] || e2e_fail "no trace line for $2: $E2E_REPLY"
