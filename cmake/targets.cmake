@@ -136,9 +136,11 @@ if(NUV_WIN32 AND EXISTS ${CMAKE_SOURCE_DIR}/bench/win32/idle_ref.cpp)
   add_executable(nuv_idle_blink_ref WIN32 bench/win32/idle_blink_ref.cpp ${NUV_MAIN_RC})
   target_include_directories(nuv_idle_blink_ref PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(nuv_idle_blink_ref PRIVATE gdi32 user32 shell32)
-  add_executable(nuv_cycle_ref WIN32 bench/win32/cycle_ref.cpp)
+  # The cycle yardsticks step the colour with the client's own code.
+  add_executable(nuv_cycle_ref WIN32 bench/win32/cycle_ref.cpp src/shell/cycle.cpp)
+  target_include_directories(nuv_cycle_ref PRIVATE ${CMAKE_SOURCE_DIR}/src)
   # The equal-work one carries the client's resources (the pop-up's picture).
-  add_executable(nuv_cycle_equal_ref WIN32 bench/win32/cycle_equal_ref.cpp ${NUV_MAIN_RC})
+  add_executable(nuv_cycle_equal_ref WIN32 bench/win32/cycle_equal_ref.cpp src/shell/cycle.cpp ${NUV_MAIN_RC})
   target_include_directories(nuv_cycle_equal_ref PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(nuv_cycle_equal_ref PRIVATE gdi32 user32)
 endif()

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include "shell/cycle.h"
+
 #include "skin/bands_generated.h"
 
 namespace {
@@ -22,16 +24,11 @@ const RECT kNumber = {28, 64, 213, 84};
 HWND window;
 HFONT font;
 HDC pictureDc;
-int cycleIndex = 8;
-int cycleDirection = -1;
 
+// The client's own colour step, one every 20 ms.
 COLORREF CycleColour() {
-  if (cycleDirection > 0) {
-    if (++cycleIndex > 8) cycleIndex = 8, cycleDirection = -1;
-  } else if (--cycleIndex < 0) {
-    cycleIndex = 0, cycleDirection = 1;
-  }
-  return RGB(0, (130 + static_cast<int>(cycleIndex * 15.625f)) & 0xFF, 0);
+  CycleColourStep();
+  return GetCurrentCycleColour();
 }
 
 void DrawTexts(HDC dc, COLORREF colour) {

@@ -8,22 +8,17 @@
 
 #include <cstdlib>
 
+#include "shell/cycle.h"
+
 namespace {
 
 HWND window;
 HFONT font;
-int cycleIndex = 8;
-int cycleDirection = -1;
 
-// Green from 130 to 255 in eight steps of 15.625 and back, as the client's
-// cycle runs.
+// The client's own colour step, one every 20 ms.
 COLORREF CycleColour() {
-  if (cycleDirection > 0) {
-    if (++cycleIndex > 8) cycleIndex = 8, cycleDirection = -1;
-  } else if (--cycleIndex < 0) {
-    cycleIndex = 0, cycleDirection = 1;
-  }
-  return RGB(0, (130 + static_cast<int>(cycleIndex * 15.625f)) & 0xFF, 0);
+  CycleColourStep();
+  return GetCurrentCycleColour();
 }
 
 // Straight onto the window's device context, without invalidating it.

@@ -104,11 +104,7 @@ done
 # --- 4. A running client that does not end when asked ----------------------
 # Its process stopped: the setup says so and waits for Retry; the program is
 # not replaced meanwhile.
-cd "$INST_WORKDIR" || e2e_fail "no working folder"
-NUV_WINE_BUILD_DIR=$E2E_BUILD e2e_start client "$INST_PROGRAMS/nuvmain.exe"
-cd "$E2E_WORK" || exit 1
-sim_wait_count "user=$INST_DIGITS .* a LOGIN " 3 "$E2E_START_WAIT"
-drive_ok waitvisible NUV "$INST_MAIN" 30000
+inst_start_client client
 before=$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")
 kill -STOP "$E2E_PID_client" || e2e_fail "cannot stop the client"
 inst_open_account setup3
@@ -129,12 +125,7 @@ inst_shot "$box" installer-still-running
 kill -CONT "$E2E_PID_client"
 e2e_wait_exit client 60 || e2e_fail "the client did not end after the close: $?"
 drive_ok clickid "$box" 4
-inst_child "$INST_WIN" Static "Installation complete"
-drive_ok clickid "$INST_WIN" 1
-inst_page "&Finish"
-inst_child "$INST_WIN" Button "Start NUV now"
-drive_ok clickwin "$INST_CHILD"
-drive_ok clickid "$INST_WIN" 1
+inst_finish_without_start
 e2e_wait_exit setup3 30 || e2e_fail "setup after Retry: exit code $?"
 inst_check_installed
 echo "installer end to end: cancelled, installed page by page, started by the setup and by the Start menu, waited for a client that did not end"

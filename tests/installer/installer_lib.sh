@@ -152,6 +152,29 @@ inst_page() {
   drive_ok waittext "$INST_WIN" 1 "$1" 30000
 }
 
+# inst_start_client NAME: the installed client from the working folder, up to
+# its next LOGIN and its main window.
+inst_start_client() {
+  local logins
+  logins=$(sim_count "user=$INST_DIGITS .* a LOGIN ")
+  cd "$INST_WORKDIR" || e2e_fail "no working folder"
+  NUV_WINE_BUILD_DIR=$E2E_BUILD e2e_start "$1" "$INST_PROGRAMS/nuvmain.exe"
+  cd "$E2E_WORK" || exit 1
+  sim_wait_count "user=$INST_DIGITS .* a LOGIN " $((logins + 1)) "$E2E_START_WAIT"
+  drive_ok waitvisible NUV "$INST_MAIN" 30000
+}
+
+# inst_finish_without_start: from the progress page to the end, "Start NUV
+# now" turned off on the finish page.
+inst_finish_without_start() {
+  inst_child "$INST_WIN" Static "Installation complete"
+  drive_ok clickid "$INST_WIN" 1
+  inst_page "&Finish"
+  inst_child "$INST_WIN" Button "Start NUV now"
+  drive_ok clickwin "$INST_CHILD"
+  drive_ok clickid "$INST_WIN" 1
+}
+
 # inst_shot NAME: the setup's window as INST_ART/NAME.png.
 inst_shot() {
   local rect

@@ -53,11 +53,7 @@ inst_check_installed
 
 # A client that does not end when asked (its process stopped): the setup
 # waits, gives up with exit code 3 and leaves the program as it was.
-cd "$INST_WORKDIR" || e2e_fail "no working folder"
-NUV_WINE_BUILD_DIR=$E2E_BUILD e2e_start client "$INST_PROGRAMS/nuvmain.exe"
-cd "$E2E_WORK" || exit 1
-sim_wait_count "user=$INST_DIGITS .* a LOGIN " 1 "$E2E_START_WAIT"
-drive_ok waitvisible NUV "$INST_MAIN" 30000
+inst_start_client client
 before=$(inst_epoch_ms "$INST_PROGRAMS/nuvmain.exe")
 kill -STOP "$E2E_PID_client" || e2e_fail "cannot stop the client"
 e2e_start stuck "$INST_SETUP" /S

@@ -22,18 +22,6 @@ silent_install() {
   [ $rc = 0 ] || e2e_fail "silent setup $1: exit code $rc"
 }
 
-# start_client NAME: the installed client from the working folder, up to its
-# next LOGIN.
-start_client() {
-  local logins
-  logins=$(sim_count "user=$INST_DIGITS .* a LOGIN ")
-  cd "$INST_WORKDIR" || e2e_fail "no working folder"
-  NUV_WINE_BUILD_DIR=$E2E_BUILD e2e_start "$1" "$INST_PROGRAMS/nuvmain.exe"
-  cd "$E2E_WORK" || exit 1
-  sim_wait_count "user=$INST_DIGITS .* a LOGIN " $((logins + 1)) "$E2E_START_WAIT"
-  drive_ok waitvisible NUV "$INST_MAIN" 30000
-}
-
 # A CALLER.LOG of the client's size; the setup never reads or writes it.
 make_log() { head -c 10409 /dev/urandom >"$INST_WORKDIR/CALLER.LOG"; }
 
@@ -75,13 +63,8 @@ drive_ok clickid "$dlg" 1
 drive_ok waitgone "$dlg" 20000
 inst_page "&Install"
 drive_ok clickid "$INST_WIN" 1
-inst_child "$INST_WIN" Static "Installation complete"
-drive_ok clickid "$INST_WIN" 1
-inst_page "&Finish"
 # "Start NUV now" off this time.
-inst_child "$INST_WIN" Button "Start NUV now"
-drive_ok clickwin "$INST_CHILD"
-drive_ok clickid "$INST_WIN" 1
+inst_finish_without_start
 e2e_wait_exit setup1 30 || e2e_fail "setup: exit code $?"
 drive list NUV "*"
 [[ $E2E_REPLY == "ok 0"* ]] || e2e_fail "the client was started although unchecked"
@@ -90,7 +73,7 @@ cmp before.log "$INST_WORKDIR/CALLER.LOG" || e2e_fail "CALLER.LOG changed"
 inst_check_installed
 
 # --- 2. Silent re-installation while the client runs ------------------------
-start_client client1
+inst_start_client client1
 logouts=$(sim_count ' b LOGOUT ')
 silent_install setup2
 drive_ok waitgone NUV "$INST_MAIN" 10000
@@ -102,7 +85,7 @@ echo "LOGOUT $((replaced_ms - logout_ms)) ms before the program was replaced"
 inst_check_installed
 
 # --- 3. The uninstaller while the client runs, keeping the settings ---------
-start_client client2
+inst_start_client client2
 logouts=$(sim_count ' b LOGOUT ')
 cp "$INST_WORKDIR/NUV.INI" kept.ini
 e2e_start uninst1 "$INST_PROGRAMS/uninstall.exe"
